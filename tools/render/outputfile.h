@@ -1,0 +1,60 @@
+#pragma once
+// Where a rendered file goes, without ever leaving a partial one. A regular file, or a name not
+// yet taken, is written under a temporary name in the same folder, flushed to the disk and
+// renamed over the name at the end: a failure leaves no partial file, and a file already there
+// as it was. A pipe, FIFO, terminal or other device cannot be replaced so and is written
+// directly, as is standard output.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace brindlewave::render {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { discard(); }  // what was not committed is removed
+
+    // "-", or any name of the file standard output is, means standard output. The temporary
+    // file is made here, so that a missing folder or one that cannot be written fails before
+    // any work is done. On failure returns false and says why in `error`.
+    bool open(const std::string& path, std::string& error);
+    // Sets aside `bytes` of disk for the temporary file, so that a full disk or a file-size
+    // limit fails before the work that fills them. Does nothing for a direct write or where
+    // the file system cannot.
+    bool reserve(std::uint64_t bytes, std::string& error);
+    // Writes everything, flushes it to the disk and puts it in place. On failure nothing of it
+    // stays: the temporary file is removed, and what went to a regular file as standard output
+    // is cut off again.
+    bool commit(std::span<const unsigned char> bytes, std::string& error);
+    void discard() noexcept;
+
+    bool isStandardOutput() const { return standardOutput_; }
+
+private:
+    bool fail(const char* what, int err, std::string& error);
+
+    std::string path_;       // as given, for messages
+    std::string target_;     // what the temporary file is renamed to
+    std::string temporary_;  // empty for a direct write
+    int fd_ = -1;
+    bool standardOutput_ = false;
+    bool regularStdout_ = false;  // standard output is a regular file
+    off_t start_ = 0;             // where the write into it begins
+};
+
+// Whether writing `output` (as OutputFile::open takes it) would overwrite the stored file that
+// `input` names: the same device and inode, links followed, so that a symbolic or hard link or
+// another spelling of the path is found too.
+bool sameStoredFile(const std::string& input, const std::string& output);
+
+// When SIGINT, SIGTERM or SIGHUP ends the process, the pending temporary file goes with it. A
+// file-size limit then fails a write, as a full disk does, instead of ending the process.
+void cleanUpOnSignals();
+
+}  // namespace brindlewave::render
