@@ -37,3 +37,7 @@ cat >"$work/old-cache.cmake" <<'CACHE'
 set(BRINDLEWAVE_THREAD_CHECKS ON CACHE BOOL "Check which thread calls each host entry point" FORCE)
 CACHE
 configure "$work/a" 0 -C "$work/old-cache.cmake" -DCMAKE_BUILD_TYPE=Release
+grep -q "cached ON of an earlier configure is now AUTO" "$work/log" || fail "the migration said nothing"
+# Said once: the next configure finds AUTO and stays quiet.
+configure "$work/a" 0 -DCMAKE_BUILD_TYPE=Release
+! grep -q "is now AUTO" "$work/log" || fail "the migration spoke again"

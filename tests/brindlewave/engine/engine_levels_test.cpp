@@ -2,6 +2,7 @@
 // gains, the compression slope, oversampling factors, solo and bypass.
 
 #include <cmath>
+#include <utility>
 
 #include "enginefixture.h"
 
@@ -97,13 +98,17 @@ TEST(EngineSolo, SoloBeyondTheEnginesBandsChangesNothing) {
     for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(a.channels[ch], b.channels[ch]);
 }
 
-TEST(EngineSolo, SoloOnAnInactiveBandSilencesEveryBand) {
-    ClientPtr c = makeClient();
-    setValue(*c, param::numberOfBands, 3);
-    setValue(*c, param::solo(3), 1);
-    const AudioBuffer out = run(*c, render::makeNoise(2, 8192, kRate, -6, 5));
-    for (const auto& ch : out.channels)
-        for (float x : ch) ASSERT_EQ(x, 0.0f);
+TEST(EngineSolo, SoloLeftOnARemovedBandChangesNothing) {
+    const AudioBuffer in = render::makeNoise(2, 8192, kRate, -6, 5);
+    for (const auto [bands, soloBand] : {std::pair(3, 3), std::pair(2, 2), std::pair(2, 3)}) {
+        ClientPtr plain = makeClient(), soloed = makeClient();
+        for (BrindlewaveClient* c : {plain.get(), soloed.get()})
+            setValue(*c, param::numberOfBands, bands);
+        setValue(*soloed, param::solo(soloBand), 1);
+        const AudioBuffer a = run(*plain, in), b = run(*soloed, in);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(a.channels[ch], b.channels[ch]) << bands << " bands, solo " << soloBand;
+    }
 }
 
 TEST(EngineSolo, SoloedBandAloneReachesTheOutput) {

@@ -246,7 +246,7 @@ TEST(VectorKernel, MatchesPlainPathWithSoloAndBypass) {
     expectSamePaths({4, 1, 2, 2, 512, true});
     expectSamePaths({2, 8, 2, 2, 333, true});
     expectSamePaths({4, 2, 2, 2, 512, false, 1});
-    expectSamePaths({3, 1, 2, 2, 256, false, 3});  // solo beyond the band count silences all
+    expectSamePaths({3, 1, 2, 2, 256, false, 3});  // solo left on a removed band
 }
 
 }  // namespace
