@@ -28,7 +28,7 @@ void VSTClient::setParameter(VstInt32 index, float value) noexcept {
 
 float VSTClient::getParameter(VstInt32 index) noexcept {
     if (index < 0 || index >= numParams_) return 0.0f;
-    return static_cast<float>(client_->param(index)->getForHost());
+    return Parameter::forHost(client_->param(index)->getNormalized());
 }
 
 }  // namespace rigging::vst

@@ -208,10 +208,13 @@ private:
         vst3::BusInfo info;
     };
 
-    // Main thread, for its entry points: reads a saved state whole and checks all of it; only
-    // when `apply` is set is it then applied. The controller's side of a load only checks: the
-    // component (this same object) has applied the bytes already.
-    tresult loadState(IBStream* state, bool apply) noexcept;
+    // Main thread, for its entry points. Both read a saved state whole and check all of it
+    // before anything else; loadState then applies it. The controller's side of a load only
+    // checks: the component (this same object) has applied the bytes already.
+    tresult loadState(IBStream* state) noexcept;
+    tresult checkState(IBStream* state) noexcept;
+    // The header's bypass byte and the state chunk, or false when the stream is not a state.
+    bool readState(IBStream* state, std::uint8_t& bypass, Vec<std::uint8_t>& chunk) noexcept;
 
     Vec<Bus>* busList(vst3::MediaType type, vst3::BusDirection dir) noexcept;
     void addBus(Vec<Bus>& list, vst3::MediaType type, vst3::BusDirection dir, int channels,

@@ -145,7 +145,7 @@ ParamValue VST3Client::getParamNormalized(ParamID id) {
                          maxPresetIndex_;
     if (id == kBypassParamId) return bypassed_.load() ? 1 : 0;
     if (id < static_cast<ParamID>(client_->numParams()))
-        return client_->param(static_cast<int>(id))->getForHost();
+        return client_->param(static_cast<int>(id))->getNormalized();
     return 0;
 }
 
@@ -275,7 +275,7 @@ tresult VST3Client::EditController::terminate() {
 // their old values and later write them back.
 tresult VST3Client::EditController::setComponentState(IBStream* state) {
     RIGGING_THREAD(owner_->client_->threads(), main);
-    return owner_->loadState(state, false);
+    return owner_->checkState(state);
 }
 // The component's getState and setState save and restore everything.
 tresult VST3Client::EditController::setState(IBStream*) {

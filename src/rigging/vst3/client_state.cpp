@@ -29,23 +29,36 @@ tresult VST3Client::getState(IBStream* state) {
 
 tresult VST3Client::setState(IBStream* state) {
     RIGGING_THREAD(client_->threads(), main);
-    return loadState(state, true);
+    return loadState(state);
 }
 
-tresult VST3Client::loadState(IBStream* state, bool apply) noexcept {
+bool VST3Client::readState(IBStream* state, std::uint8_t& bypass,
+                           Vec<std::uint8_t>& chunk) noexcept {
+    std::uint8_t header[2];
+    if (!readExactly(state, header) || header[0] != kStateFormatVersion) return false;
+    bypass = header[1];
+    return readToEnd(state, chunk, kMaxStateBytes);
+}
+
+tresult VST3Client::checkState(IBStream* state) noexcept {
+    if (state == nullptr) return kInvalidArgument;
+    FPScope fp;
+    std::uint8_t bypass = 0;
+    Vec<std::uint8_t> chunk;
+    if (!readState(state, bypass, chunk)) return kResultFalse;
+    StateChunk parsed;
+    const int presets = client_->presetBank().numPresets();
+    return parseStateChunk(chunk.slice(), presets, parsed) == ChunkError::none ? kResultOk
+                                                                               : kResultFalse;
+}
+
+tresult VST3Client::loadState(IBStream* state) noexcept {
     if (state == nullptr) return kInvalidArgument;
     FPScope fp;
     // Everything is read and checked before anything is applied.
-    std::uint8_t header[2];
-    if (!readExactly(state, header) || header[0] != kStateFormatVersion) return kResultFalse;
+    std::uint8_t bypass = 0;
     Vec<std::uint8_t> chunk;
-    if (!readToEnd(state, chunk, kMaxStateBytes)) return kResultFalse;
-    if (!apply) {
-        StateChunk parsed;
-        const int presets = client_->presetBank().numPresets();
-        return parseStateChunk(chunk.slice(), presets, parsed) == ChunkError::none ? kResultOk
-                                                                                   : kResultFalse;
-    }
+    if (!readState(state, bypass, chunk)) return kResultFalse;
     // No restartComponent from here, though every value may have changed: hosts hold their own
     // locks across a state load, and one that takes the same lock again in restartComponent
     // hangs. They read the values again once the controller accepts the component state.
@@ -53,7 +66,7 @@ tresult VST3Client::loadState(IBStream* state, bool apply) noexcept {
     if (client_->presetBank().loadStateChunk(chunk.slice()) != ChunkError::none)
         return kResultFalse;
     pendingPreset_.store(-1);  // the state's preset index is the newest choice
-    bypassed_.store(header[1] != 0);
+    bypassed_.store(bypass != 0);
     return kResultOk;
 }
 

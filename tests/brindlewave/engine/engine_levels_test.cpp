@@ -100,7 +100,7 @@ TEST(EngineSolo, SoloBeyondTheEnginesBandsChangesNothing) {
 
 TEST(EngineSolo, SoloLeftOnARemovedBandChangesNothing) {
     const AudioBuffer in = render::makeNoise(2, 8192, kRate, -6, 5);
-    for (const auto [bands, soloBand] : {std::pair(3, 3), std::pair(2, 2), std::pair(2, 3)}) {
+    for (const auto& [bands, soloBand] : {std::pair(3, 3), std::pair(2, 2), std::pair(2, 3)}) {
         ClientPtr plain = makeClient(), soloed = makeClient();
         for (BrindlewaveClient* c : {plain.get(), soloed.get()})
             setValue(*c, param::numberOfBands, bands);
