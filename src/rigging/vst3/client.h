@@ -213,8 +213,8 @@ private:
     // checks: the component (this same object) has applied the bytes already.
     tresult loadState(IBStream* state) noexcept;
     tresult checkState(IBStream* state) noexcept;
-    // The header's bypass byte and the state chunk, or false when the stream is not a state.
-    bool readState(IBStream* state, std::uint8_t& bypass, Vec<std::uint8_t>& chunk) noexcept;
+    // The header's bypass byte and the state chunk; kResultFalse when the stream is not a state.
+    tresult readState(IBStream* state, std::uint8_t& bypass, Vec<std::uint8_t>& chunk) noexcept;
 
     Vec<Bus>* busList(vst3::MediaType type, vst3::BusDirection dir) noexcept;
     void addBus(Vec<Bus>& list, vst3::MediaType type, vst3::BusDirection dir, int channels,

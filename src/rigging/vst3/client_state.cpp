@@ -32,20 +32,20 @@ tresult VST3Client::setState(IBStream* state) {
     return loadState(state);
 }
 
-bool VST3Client::readState(IBStream* state, std::uint8_t& bypass,
-                           Vec<std::uint8_t>& chunk) noexcept {
+tresult VST3Client::readState(IBStream* state, std::uint8_t& bypass,
+                              Vec<std::uint8_t>& chunk) noexcept {
+    if (state == nullptr) return kInvalidArgument;
     std::uint8_t header[2];
-    if (!readExactly(state, header) || header[0] != kStateFormatVersion) return false;
+    if (!readExactly(state, header) || header[0] != kStateFormatVersion) return kResultFalse;
     bypass = header[1];
-    return readToEnd(state, chunk, kMaxStateBytes);
+    return readToEnd(state, chunk, kMaxStateBytes) ? kResultOk : kResultFalse;
 }
 
 tresult VST3Client::checkState(IBStream* state) noexcept {
-    if (state == nullptr) return kInvalidArgument;
     FPScope fp;
     std::uint8_t bypass = 0;
     Vec<std::uint8_t> chunk;
-    if (!readState(state, bypass, chunk)) return kResultFalse;
+    if (const tresult r = readState(state, bypass, chunk); r != kResultOk) return r;
     StateChunk parsed;
     const int presets = client_->presetBank().numPresets();
     return parseStateChunk(chunk.slice(), presets, parsed) == ChunkError::none ? kResultOk
@@ -53,12 +53,11 @@ tresult VST3Client::checkState(IBStream* state) noexcept {
 }
 
 tresult VST3Client::loadState(IBStream* state) noexcept {
-    if (state == nullptr) return kInvalidArgument;
     FPScope fp;
     // Everything is read and checked before anything is applied.
     std::uint8_t bypass = 0;
     Vec<std::uint8_t> chunk;
-    if (!readState(state, bypass, chunk)) return kResultFalse;
+    if (const tresult r = readState(state, bypass, chunk); r != kResultOk) return r;
     // No restartComponent from here, though every value may have changed: hosts hold their own
     // locks across a state load, and one that takes the same lock again in restartComponent
     // hangs. They read the values again once the controller accepts the component state.
