@@ -1,6 +1,9 @@
 // Renders audio through the compressor offline: a WAV file or a generated signal in, a WAV file
 // out, and the band meters' final levels printed.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -52,11 +55,16 @@ void usage() {
                  "Inputs and generated signals hold at most %d frames (%d s at 48 kHz).\n"
                  "The output is written as a new file beside FILE.wav and renamed over it once\n"
                  "complete: a failed render leaves no partial file, and a FILE.wav already there\n"
-                 "as it was. A FILE.wav that is a symbolic link is written at the link's target;\n"
-                 "one with other hard links is replaced under this name only, the others keep\n"
-                 "the old data. A write-protected FILE.wav is refused. A pipe, FIFO, terminal or\n"
-                 "standard output cannot be replaced so and is written directly. A FIFO given as\n"
-                 "--input or --output waits until its other end is opened, as with any program.\n"
+                 "as it was. FILE.wav and its folder are looked up once, at the start: the file\n"
+                 "lands in that folder even if it is moved meanwhile, and replaces only the file\n"
+                 "found then; a file that takes the name during the render is left alone.\n"
+                 "A FILE.wav that is a symbolic link to a file is written at the link's target;\n"
+                 "a dangling link is refused. One with other hard links is replaced under this\n"
+                 "name only, the others keep the old data. A write-protected FILE.wav is refused,\n"
+                 "as is one in a sticky folder unless the caller owns it or the folder.\n"
+                 "A pipe, FIFO, terminal or standard output cannot be replaced so and is written\n"
+                 "directly. A FIFO given as --input or --output waits until its other end is\n"
+                 "opened, as with any program.\n"
                  "An input cut short is rendered as far as it goes, with a warning.\n",
                  kMaxFrames, kMaxFrames / 48000);
 }
@@ -259,6 +267,15 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard descriptor would be the next file opened, and what goes to standard
+    // output or standard error would land in that file. Each closed one gets /dev/null, open for
+    // reading only, so that a write to it still fails as on a closed one.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        int held = ::open("/dev/null", O_RDONLY);
+        if (held < 0) held = ::open("/", O_PATH | O_DIRECTORY);
+        if (held != fd) return 1;
+    }
     // Running out of memory is an error like any other: one line, and the new output file goes
     // with the stack.
     try {

@@ -4,8 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,13 +41,32 @@ struct Outcome {
     std::string stderrText;
 };
 
+// What a user with no files of their own runs as; root makes the files it acts on theirs.
+constexpr uid_t kOtherUser = 65534;
+
 struct Surroundings {
     std::string folder = ".";          // where it runs
-    std::string standardOutput;        // appended to, relative to the folder; none: /dev/null
+    std::string standardOutput = "";   // appended to, relative to the folder; none: /dev/null
     rlim_t fileLimit = RLIM_INFINITY;  // the largest file it may write
-    bool plainUser = false;  // as root too, the files' permissions hold, as for any other user
-    int killOnceOpen = 0;    // a signal sent as soon as it holds a file open in the folder
+    bool plainUser = false;     // as root too, the files' permissions hold, as for any other user
+    int killOnceOpen = 0;       // a signal sent as soon as it holds a file open in the folder
+    std::string onceOpen = "";  // a command run in the folder then instead
+    bool standardErrorClosed = false;
+    // Root only: as kOtherUser; without /proc, so without files that have no name until complete.
+    bool otherUser = false;
+    bool withoutProc = false;
 };
+
+// What is masked for a run without /proc. A sanitizer reads its options and its threads there:
+// under one, only what the renderer itself uses of /proc goes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kProc = "/proc/self/fd";
+#else
+constexpr const char* kProc = "/proc";
+#endif
+
+// The status of a run that could not be set up as asked.
+constexpr int kNotRun = 125;
 
 // Whether `child` holds a file in `folder` open.
 bool holdsFileIn(pid_t child, const std::string& folder) {
@@ -64,10 +87,17 @@ Outcome runRenderer(const std::string& arguments, const Surroundings& around = {
     const std::string errPath =
         ::testing::TempDir() + "render_refuses_" + std::to_string(::getpid()) + ".err";
     const std::string out = around.standardOutput.empty() ? "/dev/null" : around.standardOutput;
-    const std::string cmd = "cd '" + around.folder + "' && exec " + BRINDLEWAVE_RENDER + " " +
-                            arguments + " >> '" + out + "' 2> '" + errPath + "' < /dev/null";
+    // Another user may not reach the build: they run the renderer through a descriptor.
+    const int binary = around.otherUser ? ::open(BRINDLEWAVE_RENDER, O_RDONLY) : -1;
+    const std::string render =
+        around.otherUser ? "/proc/self/fd/" + std::to_string(binary) : BRINDLEWAVE_RENDER;
+    const std::string cmd = "cd '" + around.folder + "' && exec " + render + " " + arguments +
+                            " >> '" + out + "' < /dev/null" +
+                            (around.standardErrorClosed ? " 2>&-" : "");
     const pid_t child = ::fork();
     if (child == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) != STDERR_FILENO) ::_exit(126);
         // SIGXFSZ stays as it is: the renderer itself makes the limit fail a write.
         const rlimit limit{around.fileLimit, around.fileLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -77,19 +107,35 @@ Outcome runRenderer(const std::string& arguments, const Surroundings& around = {
         if (around.plainUser && ::geteuid() == 0 &&
             ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0)
             ::_exit(126);
+        // An empty file system over /proc, in a mount namespace of its own. (/proc/self is this
+        // process, as the shell and the renderer it becomes are.)
+        if (around.withoutProc &&
+            (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("none", kProc, "tmpfs", 0, "size=16k") != 0))
+            ::_exit(kNotRun);
+        if (around.otherUser && (binary < 0 || ::geteuid() != 0 || ::setgroups(0, nullptr) != 0 ||
+                                 ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0 ||
+                                 ::access(around.folder.c_str(), X_OK) != 0))
+            ::_exit(kNotRun);
         ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    if (binary >= 0) ::close(binary);
     int raw = 0;
     Outcome r;
     if (child < 0) return r;
     pid_t ended = 0;
-    if (around.killOnceOpen) {
+    if (around.killOnceOpen || !around.onceOpen.empty()) {
         char* folder = ::realpath(around.folder.c_str(), nullptr);
         for (int waited = 0; waited < 10000 && (ended = ::waitpid(child, &raw, WNOHANG)) == 0;
              ++waited) {
             if (folder && holdsFileIn(child, folder)) {
-                ::kill(child, around.killOnceOpen);
+                if (around.killOnceOpen) ::kill(child, around.killOnceOpen);
+                if (!around.onceOpen.empty()) {
+                    const std::string command = "cd '" + around.folder + "' && " + around.onceOpen;
+                    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+                }
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -217,7 +263,8 @@ TEST(RenderRefuses, EachBadArgumentOrInputWithOneLineAndAnExitStatus) {
 
 // However the output fails, the input and an output already there keep their bytes, and nothing
 // partial is left: no output, no temporary file, nothing added to a file as standard output.
-// A link is written through, and an input cut short rendered as far as it goes.
+// A link to a file is written through, a dangling one refused, and an input cut short rendered
+// as far as it goes. The output goes into the folder found at the start, wherever it is moved.
 TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
     std::string dirTemplate = ::testing::TempDir() + "render_keeps_XXXXXX";
     ASSERT_NE(::mkdtemp(dirTemplate.data()), nullptr);
@@ -246,10 +293,34 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
     ASSERT_EQ(::chmod((dir + "/locked.wav").c_str(), 0444), 0);
     ASSERT_EQ(::symlink("new.wav", (dir + "/dangling.wav").c_str()), 0);
     writeFile(dir + "/cut.wav", std::vector<unsigned char>(input.begin(), input.begin() + 5000));
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../old.wav", (dir + "/sub/up.wav").c_str()), 0);
+    // A folder to move away and replace with a link to the other, and an input that holds the
+    // render back until then.
+    ASSERT_EQ(::mkdir((dir + "/d").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "/e").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    // As root: a folder the other user may enter, with a file of theirs in it, and a sticky folder
+    // with a file of root's that they may write.
+    ASSERT_EQ(::mkdir((dir + "/sticky").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir + "/sticky").c_str(), 01777), 0);
+    writeFile(dir + "/sticky/root.wav", old);
+    ASSERT_EQ(::chmod((dir + "/sticky/root.wav").c_str(), 0666), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+        ASSERT_EQ(::chown((dir + "/old.wav").c_str(), kOtherUser, kOtherUser), 0);
+    }
     const std::set<std::string> fixture = namesIn(dir);
+    std::map<std::string, std::set<std::string>> folders;
+    for (const char* name : {"sub", "d", "e", "sticky"}) folders[name] = namesIn(dir + "/" + name);
     std::map<std::string, std::vector<unsigned char>> before;
-    for (const char* name : {"x.wav", "old.wav", "locked.wav", "cut.wav"})
+    std::map<std::string, uid_t> owners;
+    for (const char* name : {"x.wav", "old.wav", "locked.wav", "cut.wav", "sticky/root.wav"}) {
         before[name] = readFile(dir + "/" + name);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir + "/" + name).c_str(), &st), 0);
+        owners[name] = st.st_uid;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     // Where the file system names no file until it is complete, nothing is left whatever ends
@@ -274,6 +345,12 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
     const std::string noise = "--signal noise:-10 --seconds 1 ";
     const Surroundings plainUser{.folder = dir, .plainUser = true};
     const Surroundings killed{.folder = dir, .killOnceOpen = SIGKILL};
+    const Surroundings noStandardError{.folder = dir, .standardErrorClosed = true};
+    const Surroundings folderSwapped{.folder = dir,
+                                     .onceOpen = "mv d d.old && ln -s e d && cat x.wav > fifo"};
+    const Surroundings otherUser{.folder = dir, .otherUser = true};
+    const Surroundings noProc{.folder = dir, .withoutProc = true};
+    const Surroundings abortedNoProc{.folder = dir, .killOnceOpen = SIGABRT, .withoutProc = true};
     const Case cases[] = {
         {"output is the input", "--input x.wav --output x.wav", here, 2,
          "--output x.wav is the input file", nullptr},
@@ -303,8 +380,21 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
          "frames 4800,", "out.wav"},
         {"write-protected output", noise + "--output locked.wav", plainUser, 1,
          "cannot write locked.wav: Permission denied", nullptr},
-        {"through a dangling symbolic link", "--input x.wav --output dangling.wav", here, 0, "",
-         "new.wav"},
+        {"through a dangling symbolic link", "--input x.wav --output dangling.wav", here, 1,
+         "cannot write dangling.wav: not writing through a dangling symbolic link", nullptr},
+        {"through a relative link in a subfolder", "--input x.wav --output sub/up.wav", here, 0, "",
+         "old.wav"},
+        {"through a link, without /proc", "--input x.wav --output sub/up.wav", noProc, 0, "",
+         "old.wav"},
+        {"standard error closed", "--input cut.wav --output y.wav", noStandardError, 0, "", "y.wav",
+         &headRendered},
+        {"folder swapped for a link while it renders", "--input fifo --output d/y.wav",
+         folderSwapped, 0, "", "d.old/y.wav"},
+        {"another user over root's file in a sticky folder", noise + "--output sticky/root.wav",
+         otherUser, 1,
+         "cannot replace sticky/root.wav: in a sticky folder only the file's owner or the "
+         "folder's owner may replace it",
+         nullptr},
         {"input cut short", "--input cut.wav --output y.wav", here, 0,
          "brindlewave-render: cut.wav: cut short: its data chunk declares 4800 frames, the file "
          "holds 619\n",
@@ -312,11 +402,16 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
         // -1: ended by the signal.
         {"killed while it renders", "--signal noise:-10 --seconds 60 --output y.wav", killed, -1,
          "", nullptr},
+        {"aborted while it renders, without /proc",
+         "--signal noise:-10 --seconds 60 --output y.wav", abortedNoProc, -1, "", nullptr},
     };
     for (const Case& c : cases) {
-        if (c.around.killOnceOpen && !unnamedFiles) continue;
+        // SIGKILL cannot be caught: only a file with no name yet goes with the process then.
+        if (c.around.killOnceOpen == SIGKILL && !unnamedFiles) continue;
         SCOPED_TRACE(testing::Message() << c.what << ": " << c.arguments);
         const Outcome r = runRenderer(c.arguments, c.around);
+        // Not root, or no mount namespace to be had.
+        if (r.status == kNotRun && (c.around.otherUser || c.around.withoutProc)) continue;
         EXPECT_EQ(r.status, c.status) << r.stderrText;
         if (c.status == 0) {
             EXPECT_EQ(r.stderrText.rfind(c.message, 0), 0u) << r.stderrText;
@@ -335,27 +430,38 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
             }
         std::set<std::string> expected = fixture;
         for (const std::string& made : {result, c.around.standardOutput})
-            if (!made.empty()) expected.insert(made);
+            if (!made.empty()) expected.insert(made.substr(0, made.find('/')));
         EXPECT_EQ(namesIn(dir), expected);
+        for (const auto& [folder, names] : folders)
+            EXPECT_EQ(namesIn(dir + "/" + folder), names) << folder;
         if (!result.empty()) {
             EXPECT_TRUE(readFile(dir + "/" + result) == (c.render ? *c.render : rendered))
                 << result << " is not the render";
-            // What a plain creation gives, or what the file had.
+            // What a plain creation gives, or what the file had: its mode and its owner.
             struct stat st {};
-            ASSERT_EQ(::stat((dir + "/" + result).c_str(), &st), 0);
-            if (c.around.standardOutput.empty()) {
+            // (One that is not there has failed above, and the next case still runs.)
+            if (::stat((dir + "/" + result).c_str(), &st) == 0 && c.around.standardOutput.empty()) {
                 EXPECT_EQ(st.st_mode & 0777, fixture.count(result) ? 0640 : (0666 & ~mask));
+                EXPECT_EQ(st.st_uid, owners.count(result) ? owners[result] : ::geteuid());
             }
         } else if (!c.around.standardOutput.empty() && c.around.standardOutput != "x.wav") {
             EXPECT_EQ(readFile(dir + "/" + c.around.standardOutput).size(), 0u);
         }
-        // Back to the fixture for the next case.
+        // Back to the fixture for the next case; a folder swapped for a link is one again.
         for (const std::string& made : namesIn(dir))
-            if (!fixture.count(made)) std::remove((dir + "/" + made).c_str());
+            if (!fixture.count(made)) std::filesystem::remove_all(dir + "/" + made);
+        for (const auto& [folder, names] : folders) {
+            if (std::filesystem::is_symlink(dir + "/" + folder)) {
+                std::filesystem::remove(dir + "/" + folder);
+                std::filesystem::create_directory(dir + "/" + folder);
+            }
+            for (const std::string& made : namesIn(dir + "/" + folder))
+                if (!names.count(made))
+                    std::filesystem::remove_all(dir + "/" + folder + "/" + made);
+        }
         writeFile(dir + "/old.wav", old);
     }
-    for (const std::string& name : fixture) std::remove((dir + "/" + name).c_str());
-    ::rmdir(dir.c_str());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

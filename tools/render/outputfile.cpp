@@ -1,37 +1,83 @@
 #include "outputfile.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace brindlewave::render {
 
 namespace {
 
-// The temporary file a signal handler removes: a fixed buffer, as a handler may not allocate.
-char gPending[PATH_MAX];
+// The temporary file a signal handler removes, by its name in its folder: a fixed buffer, as a
+// handler may not allocate. The fences keep the name and folder written before the flag that
+// says they are there, and the flag cleared before they change.
 volatile std::sig_atomic_t gHavePending = 0;
+int gPendingFolder = -1;
+char gPending[NAME_MAX + 1];
 
-void setPending(const std::string& path) {
+void setPending(int folder, const std::string& name) {
     gHavePending = 0;
-    if (path.size() >= sizeof gPending) return;
-    std::memcpy(gPending, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (name.size() >= sizeof gPending) return;
+    gPendingFolder = folder;
+    std::memcpy(gPending, name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     gHavePending = 1;
 }
 
-void removePendingAndEnd(int sig) {
-    if (gHavePending) ::unlink(gPending);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);  // delivered on return, so the status still says which signal ended it
+void clearPending() {
+    gHavePending = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
+
+void removePendingAndEnd(int sig) {
+    if (gHavePending) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        ::unlinkat(gPendingFolder, gPending, 0);
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(sig, &byDefault, nullptr);
+    ::raise(sig);  // delivered on return, so the status still says which signal ended it
+}
+
+// Holds every signal off while a file is made or named and the handler told of it, so that no
+// signal falls between the two. The renderer has no other thread to take one meanwhile.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &old_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// A descriptor closed with its scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 bool writeAll(int fd, const unsigned char* p, std::size_t n, int& err) {
     while (n > 0) {
@@ -51,56 +97,82 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// "dir/" of "dir/name", "" of "name".
-std::string folderOf(const std::string& path) {
+// "dir/" and "name" of "dir/name", "." and "name" of "name".
+void split(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The name a write to `path` lands on: the symbolic links at its end followed, as opening it
-// follows them, also to a target that is not there yet.
-bool followLinks(std::string path, std::string& target, int& err) {
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether /proc names the file open as `fd`, as naming a file that has no name yet needs.
+bool procNames(int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::stat(procPath(fd).c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           sameFile(named, open);
+}
+
+// Where the file the kernel opened as `fd` is, as /proc says.
+bool pathOf(int fd, std::string& path) {
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(procPath(fd).c_str(), link, sizeof link);
+    if (n <= 0 || n == sizeof link) return false;
+    path.assign(link, std::size_t(n));
+    return true;
+}
+
+// The name a write to `path` lands on, the symbolic links at its end followed in user space.
+// Only a guess, to be checked against the file the kernel opened.
+bool followLinks(std::string path, std::string& target) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        const bool there = ::lstat(path.c_str(), &st) == 0;
-        if (!there && errno != ENOENT) {
-            err = errno;
-            return false;
-        }
-        if (!there || !S_ISLNK(st.st_mode)) {
+        if (::lstat(path.c_str(), &st) != 0) return false;
+        if (!S_ISLNK(st.st_mode)) {
             target = path;
             return true;
         }
         char link[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-        if (n < 0 || n == sizeof link) {
-            err = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
+        if (n <= 0 || n == sizeof link) return false;
         const std::string to(link, std::size_t(n));
-        path = to[0] == '/' ? to : folderOf(path) + to;
+        path = to[0] == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
     }
-    err = ELOOP;
     return false;
 }
 
-// Hidden, named after the output, and short enough for any file system's name limit.
-std::string temporaryName(const std::string& target, const std::string& suffix) {
-    const std::string folder = folderOf(target);
-    return folder + "." + target.substr(folder.size(), 200) + "." + suffix;
+// A folder, opened once: for reading where the caller may, so that it can be flushed, and
+// otherwise only to work in.
+int openFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// A file with no name yet in `folder`, or -1 with `err` set. Naming it later goes through
-// /proc, so without /proc it is as if the file system did not offer it.
-int openUnnamed(const std::string& folder, int& err) {
-    if (::access("/proc/self/fd", X_OK) != 0) {
-        err = EOPNOTSUPP;
-        return -1;
+// Hidden, named after the output, unpredictable, and short enough for any file system's name
+// limit.
+bool temporaryName(const std::string& name, std::string& temporary, int& err) {
+    unsigned char bytes[12];
+    if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+        err = errno;
+        return false;
     }
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) err = errno;
-    return fd;
+    temporary = "." + name.substr(0, 200) + ".";
+    for (unsigned char b : bytes) {
+        temporary += "0123456789abcdef"[b >> 4];
+        temporary += "0123456789abcdef"[b & 15];
+    }
+    return true;
+}
+
+bool hasCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[capability / 32].effective >> (capability % 32)) & 1;
 }
 
 // The owner and group of the file replaced, where the caller may set them, as its mode is kept.
@@ -131,7 +203,11 @@ bool keepOwner(int fd, const struct stat& old, mode_t& mode, int& err) {
 }  // namespace
 
 bool OutputFile::fail(const char* what, int err, std::string& error) {
-    error = std::string(what) + " " + path_ + ": " + std::strerror(err);
+    return refuse(std::string(what) + " " + path_ + ": " + std::strerror(err), error);
+}
+
+bool OutputFile::refuse(const std::string& why, std::string& error) {
+    error = why;
     discard();
     return false;
 }
@@ -139,78 +215,168 @@ bool OutputFile::fail(const char* what, int err, std::string& error) {
 bool OutputFile::open(const std::string& path, std::string& error) {
     discard();
     standardOutput_ = regularStdout_ = false;
-    start_ = 0;
-    target_.clear();
+    start_ = size_ = 0;
     path_ = path == "-" ? "standard output" : path;
-    struct stat st = {};
-    struct stat out1 = {};
-    const bool haveStdout = ::fstat(STDOUT_FILENO, &out1) == 0;
-    const bool exists = path != "-" && ::stat(path.c_str(), &st) == 0;
-    if (!exists && path != "-" && errno != ENOENT) return fail("cannot create", errno, error);
+    if (path == "-") return openStandardOutput(error);
+    if (path.empty()) return fail("cannot create", ENOENT, error);
+    if (path.back() == '/') return fail("cannot create", EISDIR, error);
+    // Each try resolves the path once; another is needed only when it changed in between.
+    for (int tries = 0; tries < 10; ++tries) {
+        const int resolved = resolve(path, error);
+        if (resolved >= 0) return resolved == 1;
+        discard();
+    }
+    return refuse("cannot create " + path_ + ": it kept changing while it was opened", error);
+}
+
+int OutputFile::resolve(const std::string& path, std::string& error) {
+    // Following links as any open does, under the kernel's protections on them.
+    const Descriptor file{::open(path.c_str(), O_PATH | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno != ENOENT) return fail("cannot create", errno, error);
+        // A name not taken yet, a dangling link, or a missing folder.
+        std::string folder;
+        split(path, folder, name_);
+        folder_ = openFolder(folder);
+        if (folder_ < 0) return fail("cannot create", errno, error);
+        struct stat st {};
+        if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISLNK(st.st_mode)) return -1;  // made meanwhile
+            return refuse(
+                "cannot write " + path_ + ": not writing through a dangling symbolic link", error);
+        }
+        if (errno != ENOENT) return fail("cannot create", errno, error);
+        return makeNewFile(nullptr, error);
+    }
+    struct stat st {};
+    struct stat out1 {};
+    if (::fstat(file.fd, &st) != 0) return fail("cannot create", errno, error);
     // A device is shared by everyone: /dev/null here and as standard output is no sign that
     // standard output was meant.
-    if (path == "-" || (exists && haveStdout && sameFile(st, out1) && !S_ISCHR(st.st_mode))) {
-        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        if (!haveStdout || flags < 0) return fail("cannot write", EBADF, error);
-        if ((flags & O_ACCMODE) == O_RDONLY) return fail("cannot write", EBADF, error);
-        standardOutput_ = true;
-        fd_ = STDOUT_FILENO;
-        if (S_ISREG(out1.st_mode)) {
-            regularStdout_ = true;
-            start_ = (flags & O_APPEND) ? out1.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
-            if (start_ < 0) return fail("cannot write", errno, error);
+    if (::fstat(STDOUT_FILENO, &out1) == 0 && sameFile(st, out1) && !S_ISCHR(st.st_mode))
+        return openStandardOutput(error);
+    if (S_ISDIR(st.st_mode)) return fail("cannot create", EISDIR, error);
+    if (!S_ISREG(st.st_mode)) {
+        // The very file found, opened again to write. Blocks until a FIFO has a reader, as any
+        // writer does.
+        fd_ = ::open(procPath(file.fd).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        int err = errno;
+        if (fd_ < 0 && err == ENOENT) {  // without /proc
+            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            err = errno;
+            struct stat now {};
+            if (fd_ >= 0 && (::fstat(fd_, &now) != 0 || !sameFile(now, st))) return -1;
         }
-        return true;
+        if (fd_ < 0) return fail("cannot create", err, error);
+        return 1;
     }
-    if (exists && S_ISDIR(st.st_mode)) return fail("cannot create", EISDIR, error);
-    if (exists && !S_ISREG(st.st_mode)) {
-        // Blocks until a FIFO has a reader, as any writer does.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) return fail("cannot create", errno, error);
-        return true;
-    }
+    // A regular file with no name (deleted, or a memory file, named as /proc/self/fd/N) has no
+    // folder to make the new file in, and the name /proc gives it is none to make one under.
+    if (st.st_nlink == 0)
+        return refuse("cannot write " + path_ +
+                          ": it is a deleted file or a memory file, which cannot be replaced "
+                          "(redirect standard output to it and give --output -)",
+                      error);
+    // Its folder: where /proc says the file is, or failing that (without /proc), where the
+    // links lead when followed by hand. Either is taken only if the name in the folder opened
+    // is the file the kernel opened.
+    auto pin = [&](const std::string& where) {
+        std::string folder;
+        split(where, folder, name_);
+        if (folder_ >= 0) ::close(folder_);
+        folder_ = openFolder(folder);
+        struct stat there {};
+        return folder_ >= 0 &&
+               ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+               sameFile(there, st);
+    };
+    std::string where;
+    if (!(pathOf(file.fd, where) && pin(where)) && !(followLinks(path, where) && pin(where)))
+        return -1;
+    // What the file's permissions refuse the caller, replacing it would do all the same.
+    if (::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail("cannot write", errno, error);
+    // In a sticky folder the kernel lets only the file's owner, the folder's owner or a caller
+    // allowed to act as any owner replace it.
+    struct stat dir {};
+    if (::fstat(folder_, &dir) != 0) return fail("cannot create", errno, error);
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != st.st_uid && me != dir.st_uid &&
+        !hasCapability(CAP_FOWNER))
+        return refuse("cannot replace " + path_ +
+                          ": in a sticky folder only the file's owner or the folder's owner may "
+                          "replace it",
+                      error);
+    replaced_ = FileId{st.st_dev, st.st_ino};
+    return makeNewFile(&st, error);
+}
 
-    int err = 0;
-    if (!followLinks(path, target_, err)) return fail("cannot create", err, error);
-    const std::string folder = folderOf(target_);
-    if (target_.size() == folder.size()) return fail("cannot create", EISDIR, error);
+bool OutputFile::openStandardOutput(std::string& error) {
+    struct stat out {};
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (::fstat(STDOUT_FILENO, &out) != 0 || flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return fail("cannot write", EBADF, error);
+    standardOutput_ = true;
+    fd_ = STDOUT_FILENO;
+    if (S_ISREG(out.st_mode)) {
+        regularStdout_ = true;
+        size_ = out.st_size;
+        start_ = (flags & O_APPEND) ? out.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+        if (start_ < 0) return fail("cannot write", errno, error);
+    }
+    return true;
+}
+
+bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
     mode_t mode;
-    if (exists) {
-        // What the file's permissions refuse the caller, replacing it would do all the same.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-            return fail("cannot write", errno, error);
-        mode = st.st_mode & 0777;
+    if (old) {
+        mode = old->st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    fd_ = openUnnamed(folder, err);
-    if (fd_ < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
-        temporary_ = temporaryName(target_, "XXXXXX");
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        err = errno;
-        if (fd_ >= 0)
-            setPending(temporary_);
-        else
-            temporary_.clear();
+    // With no name yet. Naming it later goes through /proc, so where /proc cannot name it, it
+    // is as if the file system did not offer it.
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int err = fd_ < 0 ? errno : 0;
+    if (fd_ >= 0 && !procNames(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
+        err = EOPNOTSUPP;
     }
-    if (fd_ < 0 && exists && (err == EACCES || err == EPERM)) {
-        error = "cannot replace " + path_ +
-                ": the new file is made beside it, and its folder cannot be written (" +
-                std::strerror(err) + ")";
-        discard();
-        return false;
+    // Elsewhere under a temporary name, made only if it was free. The signal handler knows of
+    // the file from the moment it has that name.
+    for (int tries = 0;
+         fd_ < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == EEXIST) &&
+         tries < 100;
+         ++tries) {
+        std::string name;
+        if (!temporaryName(name_, name, err)) break;
+        const SignalsHeld held;
+        fd_ = ::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                       0600);
+        if (fd_ < 0) {
+            err = errno;
+            continue;
+        }
+        temporary_ = name;
+        setPending(folder_, temporary_);
     }
+    if (fd_ < 0 && old && (err == EACCES || err == EPERM))
+        return refuse("cannot replace " + path_ +
+                          ": the new file is made beside it, and its folder cannot be written (" +
+                          std::strerror(err) + ")",
+                      error);
     if (fd_ < 0) return fail("cannot create", err, error);
     // The new file gets what a plain creation would give it, or what the file it replaces had.
-    if (exists && !keepOwner(fd_, st, mode, err)) return fail("cannot create", err, error);
+    if (old && !keepOwner(fd_, *old, mode, err)) return fail("cannot create", err, error);
     if (::fchmod(fd_, mode) != 0) return fail("cannot create", errno, error);
     return true;
 }
 
 bool OutputFile::reserve(std::uint64_t bytes, std::string& error) {
-    if (target_.empty() || fd_ < 0 || bytes == 0) return true;
+    if (name_.empty() || fd_ < 0 || bytes == 0) return true;
     if (bytes > std::uint64_t(std::numeric_limits<off_t>::max()))
         return fail("cannot write", EFBIG, error);
     if (::fallocate(fd_, 0, 0, off_t(bytes)) == 0) return true;
@@ -221,12 +387,19 @@ bool OutputFile::reserve(std::uint64_t bytes, std::string& error) {
 bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error) {
     if (fd_ < 0) return fail("cannot write", EBADF, error);
     int err = 0;
-    if (target_.empty()) {
+    if (name_.empty()) {
         // A regular file as standard output is flushed too, to hear of a failure now, and cut
-        // back to where this write began when it fails; a pipe or device cannot be.
+        // back to where this write began when it fails, but never below the size it had: what
+        // the write overwrote is gone either way, and nothing more goes. A pipe or device cannot
+        // be cut back.
         bool ok = writeAll(fd_, bytes.data(), bytes.size(), err);
         if (ok && regularStdout_ && ::fsync(fd_) != 0) ok = false, err = errno;
-        if (!ok && regularStdout_ && ::ftruncate(fd_, start_) == 0) ::lseek(fd_, start_, SEEK_SET);
+        if (!ok && regularStdout_) {
+            const off_t keep = std::max(start_, size_);
+            struct stat now {};
+            if (::fstat(fd_, &now) == 0 && now.st_size > keep) ::ftruncate(fd_, keep);
+            ::lseek(fd_, start_, SEEK_SET);
+        }
         if (!ok) return fail("cannot write", err, error);
         if (!standardOutput_) ::close(fd_);
         fd_ = -1;
@@ -236,41 +409,73 @@ bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error
     // The reservation may have been longer than what was written.
     if (::ftruncate(fd_, off_t(bytes.size())) != 0) return fail("cannot write", errno, error);
     if (::fsync(fd_) != 0) return fail("cannot write", errno, error);
+    const std::string appeared = "cannot write " + path_ +
+                                 ": a file of that name appeared during the render; it is left "
+                                 "as it is";
     if (temporary_.empty()) {
-        // The unnamed file is named only now that it is complete. A link cannot replace a
-        // file, so it gets a temporary name for the moment until the rename; a link never
-        // replaces a name either, so one another run left is passed over.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        const std::string pid = std::to_string(::getpid());
-        for (int tries = 0;; ++tries) {
-            temporary_ = temporaryName(target_, pid + "-" + std::to_string(tries));
-            setPending(temporary_);
-            const int linked =
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW);
-            if (linked == 0) break;
-            err = errno;
-            gHavePending = 0;
-            temporary_.clear();
-            if (err != EEXIST || tries == 100) return fail("cannot write", err, error);
+        // The unnamed file is named only now that it is complete. A new output takes its name
+        // directly, as a link never replaces a name. One that replaces a file gets a temporary
+        // name for the moment until the rename.
+        const std::string self = procPath(fd_);
+        if (!replaced_) {
+            if (::linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return errno == EEXIST ? refuse(appeared, error)
+                                       : fail("cannot write", errno, error);
+            ::fsync(folder_);
+            discard();
+            return true;
+        }
+        for (int tries = 0; temporary_.empty(); ++tries) {
+            std::string name;
+            if (!temporaryName(name_, name, err)) return fail("cannot write", err, error);
+            const SignalsHeld held;
+            if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = name;
+                setPending(folder_, temporary_);
+            } else if (errno != EEXIST || tries == 100) {
+                return fail("cannot write", errno, error);
+            }
         }
     }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail("cannot write", errno, error);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        return fail("cannot write", errno, error);
-    gHavePending = 0;
-    temporary_.clear();
+    {
+        const SignalsHeld held;
+        if (replaced_) {
+            // Only the file found at the start is replaced: another that took its name since
+            // stays.
+            struct stat now {};
+            if (::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                now.st_dev != replaced_->dev || now.st_ino != replaced_->ino)
+                return refuse("cannot replace " + path_ +
+                                  ": it no longer names the file it named when the render began; "
+                                  "what it names now is left as it is",
+                              error);
+            if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+                return fail("cannot write", errno, error);
+        } else {
+            // A new output replaces nothing. Where the file system cannot rename so, a link
+            // cannot replace a name either.
+            bool named = ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(),
+                                     RENAME_NOREPLACE) == 0;
+            if (!named && (errno == EINVAL || errno == ENOSYS) &&
+                ::linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) == 0) {
+                named = true;
+                ::unlinkat(folder_, temporary_.c_str(), 0);
+            }
+            if (!named)
+                return errno == EEXIST ? refuse(appeared, error)
+                                       : fail("cannot write", errno, error);
+        }
+        clearPending();
+        temporary_.clear();
+    }
     // Without this the rename may not outlive a power loss; the file data already would, so
     // either the old file or the new one is found, and a folder that cannot be flushed is no
     // reason to call the render failed.
-    const std::string folder = folderOf(target_);
-    const int dir =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(folder_);
+    discard();
     return true;
 }
 
@@ -278,10 +483,14 @@ void OutputFile::discard() noexcept {
     if (fd_ >= 0 && !standardOutput_) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) {
-        gHavePending = 0;
-        ::unlink(temporary_.c_str());
+        clearPending();
+        ::unlinkat(folder_, temporary_.c_str(), 0);
         temporary_.clear();
     }
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+    name_.clear();
+    replaced_.reset();
 }
 
 bool sameStoredFile(const std::string& input, const std::string& output) {
@@ -295,13 +504,21 @@ bool sameStoredFile(const std::string& input, const std::string& output) {
 }
 
 void cleanUpOnSignals() {
+    // Not to be caught, or by default no end: stopping, going on, or nothing. A file-size limit
+    // is ignored, below.
+    constexpr int kNoEnd[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN,  SIGTTOU,
+                              SIGCONT, SIGCHLD, SIGURG,  SIGWINCH, SIGXFSZ};
     struct sigaction sa {};
     sa.sa_handler = removePendingAndEnd;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
+    sigfillset(&sa.sa_mask);  // one handler at a time
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (std::find(std::begin(kNoEnd), std::end(kNoEnd), sig) != std::end(kNoEnd)) continue;
         struct sigaction old {};
-        // A signal the caller chose to ignore stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        // The C library refuses its own signals. A signal the caller chose to ignore stays
+        // ignored, and one that already has a handler (a sanitizer's) keeps it.
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) ||
+            old.sa_handler != SIG_DFL)
+            continue;
         ::sigaction(sig, &sa, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN);
