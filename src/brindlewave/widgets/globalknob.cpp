@@ -31,6 +31,8 @@ UIGlobalFilmstripKnob::UIGlobalFilmstripKnob(rigging::UIContext* context,
 }
 
 UIGlobalFilmstripKnob::~UIGlobalFilmstripKnob() {
+    // A drag the tree forgot without ending it still closes the host's edits.
+    closeEdits();
     global_->removeListener(this);
     rigging::alignedFree(bandParams_, kArrayAlignment);
     rigging::alignedFree(links_, kArrayAlignment);
@@ -47,6 +49,21 @@ void UIGlobalFilmstripKnob::setCurrentImage() noexcept {
 
 void UIGlobalFilmstripKnob::queueParamValueMessage() noexcept {
     mailbox_->Append(knobMessage(this, *global_));
+}
+
+void UIGlobalFilmstripKnob::openEdit(rigging::Parameter* p, unsigned bit) noexcept {
+    if ((openEdits_ & bit) != 0) return;
+    openEdits_ |= bit;
+    p->beginParamEdit();
+}
+
+void UIGlobalFilmstripKnob::closeEdits() noexcept {
+    // Forgotten before the first end: whatever that end sets off finds nothing open.
+    const unsigned open = openEdits_;
+    openEdits_ = 0;
+    if ((open & kGlobalEdit) != 0) global_->endParamEdit();
+    for (int i = 0; i < kBands; ++i)
+        if ((open & (1u << i)) != 0) bandParams_[i]->endParamEdit();
 }
 
 void UIGlobalFilmstripKnob::clearCrosspoints() noexcept {
@@ -92,8 +109,9 @@ bool UIGlobalFilmstripKnob::onMouseClick(int x, int y, rigging::MouseButton, boo
 }
 
 void UIGlobalFilmstripKnob::onBeginDrag() noexcept {
-    global_->beginParamEdit();
-    for (int i = 0; i < kBands; ++i) bandParams_[i]->beginParamEdit();
+    openEdit(global_, kGlobalEdit);
+    for (int i = 0; i < kBands; ++i)
+        if (links_[i]->value()) openEdit(bandParams_[i], 1u << i);
     setDirtyWhole();
     tooltip_->BeginDrag(global_);
     tooltip_->Show(global_, position().min.x, position().min.y);
@@ -126,16 +144,19 @@ void UIGlobalFilmstripKnob::onMouseDrag(int, int y, int, int dy,
     if (n < 1) upper_ = -std::numeric_limits<float>::infinity();
     if (global_->hostSeesChangeNormalized(n)) {
         global_->setFromGUINormalized(n);
-        for (int i = 0; i < kBands; ++i)
-            if (links_[i]->value()) bandParams_[i]->setFromGUINormalized(n);
+        for (int i = 0; i < kBands; ++i) {
+            if (!links_[i]->value()) continue;
+            // A link turned on since the press opens its band's edit here.
+            openEdit(bandParams_[i], 1u << i);
+            bandParams_[i]->setFromGUINormalized(n);
+        }
     }
     setDirtyWhole();
     queueParamValueMessage();
 }
 
 void UIGlobalFilmstripKnob::onStopDrag() noexcept {
-    global_->endParamEdit();
-    for (int i = 0; i < kBands; ++i) bandParams_[i]->endParamEdit();
+    closeEdits();
     clearCrosspoints();
     setDirtyWhole();
     mailbox_->StopDrag(this);

@@ -1,8 +1,11 @@
 #pragma once
 // A global knob: a film-strip knob that drives its own global parameter and, in the same
 // gesture, the matching parameter of every band whose link switch for it is on, all to the
-// same normalized value. Every band parameter is inside the drag's edit bracket, linked or
-// not, so the host sees one gesture.
+// same normalized value. A drag opens a host edit only on the parameters it may change: the
+// global one and each band whose link is on at the press; a band linked during the drag opens
+// its edit just before its first change. Each edit opened is closed once, when the drag ends
+// (release, cancelled capture, editor closed) or, failing that, when the knob goes. An edit
+// open on a band that it does not move would read as a touch in a host's automation.
 
 #include <cstddef>
 #include <limits>
@@ -62,6 +65,13 @@ public:
 
 private:
     static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    // Bit b of openEdits_ is band b's edit; this bit is the global parameter's.
+    static constexpr unsigned kGlobalEdit = 1u << kBands;
+
+    // Begins the host edit on p unless its bit says it is open already.
+    void openEdit(rigging::Parameter* p, unsigned bit) noexcept;
+    // Ends every open edit, global first, and forgets them.
+    void closeEdits() noexcept;
 
     rigging::FloatParameter* global_;
     rigging::FloatParameter** bandParams_;
@@ -78,6 +88,7 @@ private:
     float lower_ = kNaN;
     float upper_ = kNaN;
     bool disabled_ = false;
+    unsigned openEdits_ = 0;
 };
 
 }  // namespace brindlewave

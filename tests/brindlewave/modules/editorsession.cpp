@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <tuple>
 
@@ -14,7 +15,16 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kCrossover0 = 0, kCrossover2 = 2, kCrossover3 = 3, kBands = 59, kAttackBand1 = 9;
-constexpr int kThresholdBand1 = 11, kGainBand1 = 13, kGlobalGain = 66;
+constexpr int kThresholdBand1 = 11, kGainBand1 = 13, kGlobalThreshold = 64, kGlobalGain = 66;
+// Band b's (0-based) Threshold parameter and its link to the global knob.
+constexpr int thresholdOf(int b) {
+    return 11 + 5 * b;
+}
+constexpr int thresholdLinkOf(int b) {
+    return 69 + 5 * b;
+}
+// The global Threshold knob's centre.
+constexpr int kGlobalThresholdX = 597, kGlobalThresholdY = 655;
 
 // Crossover parameters run linearly over 20 .. 20000 Hz.
 double hz(double normalized) {
@@ -37,9 +47,9 @@ bool waitForEnd(const Host& host, int index, int endsBefore) {
 
 // Vertical or horizontal drag from (x, y) by (dx, dy) in `steps` steps, with Alt held after
 // the press when asked: one edit, opened once and closed at the release, with a perform at
-// most per step.
+// most per step, and none if the value is held at a limit all along.
 std::string drag(const testhost::X11Parent& parent, const Host& host, int index, int x, int y,
-                 int dx, int dy, int steps = 10, bool alt = false) {
+                 int dx, int dy, int steps = 10, bool alt = false, bool held = false) {
     const int ends = host.ends(index), begins = host.begins(index);
     const int performs = host.performs(index);
     pressAt(parent, x, y);
@@ -56,7 +66,22 @@ std::string drag(const testhost::X11Parent& parent, const Host& host, int index,
     if (host.begins(index) != begins + 1 || host.ends(index) != ends + 1)
         return "not one begin and one end edit for " + what;
     const int performed = host.performs(index) - performs;
+    if (held) return performed == 0 ? std::string() : "a perform while held at a limit for " + what;
     if (performed == 0 || performed > steps) return "no perform, or too many, for " + what;
+    return {};
+}
+
+// The first parameter whose values were sent twice in a row, or an empty string.
+std::string repeated(const Host& host, std::initializer_list<int> indices) {
+    for (int index : indices) {
+        const std::vector<double> v = host.performedValues(index);
+        const auto same = std::adjacent_find(v.begin(), v.end());
+        if (same == v.end()) continue;
+        char b[128];
+        std::snprintf(b, sizeof b, "parameter %d was sent %.9g twice in a row (%zu performs)",
+                      index, *same, v.size());
+        return b;
+    }
     return {};
 }
 
@@ -227,15 +252,6 @@ std::string playCloseMidDrag(const testhost::X11Parent& parent, const Host& host
 }
 
 std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host) {
-    auto repeated = [&](int index) -> std::string {
-        const std::vector<double> v = host.performedValues(index);
-        const auto same = std::adjacent_find(v.begin(), v.end());
-        if (same == v.end()) return {};
-        char b[128];
-        std::snprintf(b, sizeof b, "parameter %d was sent %.9g twice in a row (%zu performs)",
-                      index, *same, v.size());
-        return b;
-    };
     std::string e;
     // Band 1's Threshold 45 px down, then 15 steps with Alt, each asking for the default.
     const double thresholdDefault = host.normalized(kThresholdBand1);
@@ -245,13 +261,83 @@ std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host
                    1e-6))
              .empty())
         return e;
-    if (!(e = repeated(kThresholdBand1)).empty()) return e;
+    if (!(e = repeated(host, {kThresholdBand1})).empty()) return e;
     // 30 steps of 10 px from x 250: the handle stops 100 px short of crossover 2, at x 400.
     if (!(e = drag(parent, host, kCrossover0, 250, 60 + 102, 300, 0, 30)).empty()) return e;
     if (!(e = near("crossover 1 at its stop", hz(host.normalized(kCrossover0)), 316.98, 3.0))
              .empty())
         return e;
-    return repeated(kCrossover0);
+    if (!(e = repeated(host, {kCrossover0})).empty()) return e;
+
+    // The global Threshold knob, every band linked: 45 px up from its default 0.8333, which
+    // reaches the top after 30 px; pressed again there and pushed further; then 15 steps with
+    // Alt. The linked bands follow it.
+    const double globalDefault = host.normalized(kGlobalThreshold);
+    const int x = kGlobalThresholdX, y = kGlobalThresholdY;
+    if (!(e = drag(parent, host, kGlobalThreshold, x, y, 0, -45, 15)).empty()) return e;
+    if (!(e = near("global threshold at the top", host.normalized(kGlobalThreshold), 1.0, 1e-9))
+             .empty())
+        return e;
+    if (!(e = drag(parent, host, kGlobalThreshold, x, y, 0, -30, 10, false, true)).empty())
+        return e;
+    if (!(e = drag(parent, host, kGlobalThreshold, x, y, 0, 15, 15, true)).empty()) return e;
+    if (!(e = near("global threshold after Alt", host.normalized(kGlobalThreshold), globalDefault,
+                   1e-6))
+             .empty())
+        return e;
+    // The bands' ends follow the global one's: wait until the last band's edit is closed.
+    if (!testhost::waitFor(
+            [&] { return host.ends(thresholdOf(3)) == host.begins(thresholdOf(3)); }))
+        return "band 4's threshold edit was left open";
+    if (!(e = near("band 4 threshold after Alt", host.normalized(thresholdOf(3)), globalDefault,
+                   1e-6))
+             .empty())
+        return e;
+    return repeated(
+        host, {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2), thresholdOf(3)});
+}
+
+std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& host) {
+    const int indices[5] = {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2),
+                            thresholdOf(3)};
+    // One drag of the global Threshold knob with the given bands linked: each parameter of a
+    // linked band, and the global one, gets one begin, one end and a perform; the others none.
+    auto dragWithLinks = [&](std::initializer_list<int> linked, int dy) -> std::string {
+        bool on[4] = {};
+        for (int b : linked) on[b] = true;
+        for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), on[b] ? 1.0 : 0.0);
+        int begins[5], ends[5], performs[5];
+        for (int i = 0; i < 5; ++i) {
+            begins[i] = host.begins(indices[i]);
+            ends[i] = host.ends(indices[i]);
+            performs[i] = host.performs(indices[i]);
+        }
+        std::string e =
+            drag(parent, host, kGlobalThreshold, kGlobalThresholdX, kGlobalThresholdY, 0, dy);
+        if (!e.empty()) return e;
+        // The bands' edits close right after the global one's, in the same release.
+        testhost::waitFor([&] {
+            for (int i : indices)
+                if (host.begins(i) != host.ends(i)) return false;
+            return true;
+        });
+        for (int i = 1; i < 5; ++i) {
+            const std::string what = "parameter " + std::to_string(indices[i]);
+            const int b = host.begins(indices[i]) - begins[i];
+            const int en = host.ends(indices[i]) - ends[i];
+            const int p = host.performs(indices[i]) - performs[i];
+            if (on[i - 1] && (b != 1 || en != 1 || p == 0))
+                return what + " (linked) did not get one begin, one end and a perform";
+            if (!on[i - 1] && (b != 0 || en != 0 || p != 0))
+                return what + " (not linked) got an edit";
+        }
+        return {};
+    };
+    std::string e;
+    // Every Threshold link off, 20 px down; then bands 1 and 3 linked, 20 px up.
+    if (!(e = dragWithLinks({}, 20)).empty()) return "all links off: " + e;
+    if (!(e = dragWithLinks({0, 2}, -20)).empty()) return "bands 1 and 3 linked: " + e;
+    return {};
 }
 
 std::vector<std::uint32_t> bandRow(const std::vector<std::uint32_t>& window) {

@@ -46,10 +46,17 @@ std::string playQuickClicks(const testhost::X11Parent& parent, const Host& host)
 std::string playCloseMidDrag(const testhost::X11Parent& parent, const Host& host);
 
 // In a host that hands every edit back to the processor: band 1's Threshold knob turned, then
-// held at its default with Alt, and crossover 1's handle dragged to its stop and held there.
-// No perform repeats the one before it. Returns the first expectation that failed, or an empty
-// string.
+// held at its default with Alt; crossover 1's handle dragged to its stop and held there; the
+// global Threshold knob, every band linked, turned past its top, pressed there and pushed
+// further, then held at its default with Alt. No perform repeats the one before it. Returns
+// the first expectation that failed, or an empty string.
 std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host);
+
+// The global Threshold knob dragged with every Threshold link off (set by the host), then with
+// bands 1 and 3 linked: the host sees an edit (begin, performs, end) on the global parameter
+// and on the linked bands' thresholds only. Returns the first expectation that failed, or an
+// empty string.
+std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& host);
 
 // The band row (0,265)-(1000,581) of a 1000 x 700 window picture.
 std::vector<std::uint32_t> bandRow(const std::vector<std::uint32_t>& window);

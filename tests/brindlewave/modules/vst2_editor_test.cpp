@@ -167,12 +167,14 @@ TEST_F(Vst2Editor, ClosingTheEditorMidDragEndsTheEditAndLeavesNoDragToHover) {
     closeEditor(parent);
 }
 
-TEST_F(Vst2Editor, QuickClicksOnDifferentControlsResetNothingAndADoubleClickResetsAKnob) {
+TEST_F(Vst2Editor,
+       QuickClicksResetNothingADoubleClickResetsAKnobAndAGlobalKnobEditsOnlyLinkedBands) {
     X11Parent parent;
     if (!parent.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(openDefaultEditor(parent));
     const editorsession::Host seen = sessionHost();
     EXPECT_EQ(editorsession::playQuickClicks(parent, seen), "");
+    EXPECT_EQ(editorsession::playGlobalKnobLinks(parent, seen), "");
     closeEditor(parent);
 }
 

@@ -247,12 +247,14 @@ TEST_F(Vst3Editor, AMusiciansSessionReachesTheHostAndReshapesTheBandRow) {
     EXPECT_EQ(host.errors(), 0);
 }
 
-TEST_F(Vst3Editor, QuickClicksOnDifferentControlsResetNothingAndADoubleClickResetsAKnob) {
+TEST_F(Vst3Editor,
+       QuickClicksResetNothingADoubleClickResetsAKnobAndAGlobalKnobEditsOnlyLinkedBands) {
     X11Parent host;
     if (!host.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(openDefaultEditor(host));
     const editorsession::Host seen = sessionHost();
     EXPECT_EQ(editorsession::playQuickClicks(host, seen), "");
+    EXPECT_EQ(editorsession::playGlobalKnobLinks(host, seen), "");
     closeEditor(host);
 }
 

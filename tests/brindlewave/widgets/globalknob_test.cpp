@@ -1,5 +1,7 @@
 #include "brindlewave/widgets/globalknob.h"
 
+#include <algorithm>
+
 #include "brindlewave/paramids.h"
 #include "editorfixture.h"
 #include "rigging/core/vec.h"
@@ -59,10 +61,10 @@ TEST_F(GlobalKnobTest, DefaultFrameAndADragMovesTheGlobalAndTheLinkedBandsTogeth
     EXPECT_DOUBLE_EQ(p(19)->getNormalized(), n);
     EXPECT_EQ(p(14)->getNormalized(), before14);
     EXPECT_EQ(p(24)->getNormalized(), before24);
-    // One gesture: every band parameter inside the bracket, linked or not.
-    EXPECT_EQ(host.count("begin"), 5);
-    EXPECT_EQ(host.count("end"), 5);
-    for (int i : {62, 9, 14, 19, 24}) {
+    // Edits on the global and the linked bands only: an unlinked band's would be a touch.
+    EXPECT_EQ(host.count("begin"), 3);
+    EXPECT_EQ(host.count("end"), 3);
+    for (int i : {62, 9, 19}) {
         EXPECT_EQ(host.count("begin " + std::to_string(i)), 1) << i;
         EXPECT_EQ(host.count("end " + std::to_string(i)), 1) << i;
     }
@@ -132,10 +134,28 @@ TEST_F(GlobalKnobTest, AtZeroFurtherDownAndBackUpChangesNothingUntilTheLimitPoin
 
 TEST_F(GlobalKnobTest, TurningALinkOnChangesNothingUntilTheNextTurn) {
     const double before = p(14)->getNormalized();
+    pointer.moveTo(597, 607);
+    pointer.click(597, 607);
+    pointer.moveTo(597, 603);
     p(param::link(1, 0))->setFromHost(1.0);
     EXPECT_EQ(p(14)->getNormalized(), before);
-    drag(-9);
+    EXPECT_EQ(host.count("begin 14"), 0);
+    // Band 2's edit opens just before its first change, and a cancelled capture closes it
+    // with the others; the release after it closes nothing again.
+    pointer.moveTo(597, 598);
     EXPECT_DOUBLE_EQ(p(14)->getNormalized(), p(62)->getNormalized());
+    const auto begin14 = std::find(host.calls.begin(), host.calls.end(), "begin 14");
+    ASSERT_NE(begin14, host.calls.end());
+    ASSERT_NE(begin14 + 1, host.calls.end());
+    EXPECT_EQ(begin14[1].rfind("perform 14 ", 0), 0u) << begin14[1];
+    context.stopDragging();
+    pointer.release();
+    for (int i : {62, 9, 14, 19}) {
+        EXPECT_EQ(host.count("begin " + std::to_string(i)), 1) << i;
+        EXPECT_EQ(host.count("end " + std::to_string(i)), 1) << i;
+    }
+    EXPECT_EQ(host.count("begin 24"), 0);
+    EXPECT_EQ(host.count("end 24"), 0);
 }
 
 TEST_F(GlobalKnobTest, OnlyItsGlobalParameterMarksItDirty) {
