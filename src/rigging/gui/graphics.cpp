@@ -101,7 +101,9 @@ GUIGraphics::GUIGraphics(const SizeConstraints& constraints, std::uint32_t flags
 }
 
 GUIGraphics::~GUIGraphics() {
-    closeUI();
+    // The window only: ending a drag here would call into a tree whose derived parts are
+    // already gone.
+    destroyWindow();
     destroyFree(compositor_);
     destroyFree(listener_);
     destroyFree(diffuse_);
@@ -148,11 +150,15 @@ void* GUIGraphics::openUI(void* parentInfo, void* controlInfo, DAW, GraphicsBack
     return window_->systemHandle();
 }
 
-void GUIGraphics::closeUI() {
-    if (window_ == nullptr) return;
+void GUIGraphics::destroyWindow() noexcept {
     IWindow* w = window_;
     window_ = nullptr;
     destroyFree(w);
+}
+
+void GUIGraphics::closeUI() {
+    if (window_ == nullptr) return;
+    destroyWindow();
     // The tree outlives its window: a drag still open ends as a cancelled capture ends, or the
     // host's edit stays open and the next hover in a new window carries the drag on.
     listener_->onMouseCaptureCancelled();

@@ -43,7 +43,10 @@ public:
     // processor). The maps and buffers get their size when the window first reports one.
     GUIGraphics(const SizeConstraints& constraints, std::uint32_t flags,
                 int maxWorkers = 2) noexcept;
-    // Closes the window first. Children are not owned: their owner destroys them before.
+    // Destroys a window still open, joining its threads, but ends no drag: by then a derived
+    // class's part is gone, and the element tree may no longer be called. A derived class whose
+    // handlers or elements the window reaches calls closeUI() in its own destructor, as
+    // HalyardGUI does. Children are not owned: their owner destroys them before.
     ~GUIGraphics() override;
 
     // Built by buildCompositor on first use, so a subclass's override is the one called.
@@ -108,6 +111,8 @@ protected:
 private:
     class WindowListener;
 
+    // Destroys the window, if any, joining its threads; the tree is not called.
+    void destroyWindow() noexcept;
     ImageRef<RGBA> bufferRef(RGBA* pixels) const noexcept;
     template <typename Draw>
     void drawInBatches(std::span<UIElement* const> list, Draw& draw) noexcept;

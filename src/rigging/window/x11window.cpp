@@ -57,6 +57,10 @@ constexpr unsigned int kCursorShapes[6] = {
 
 }  // namespace
 
+static_assert(X11Window::kEventMask == (KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                        ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                                        PointerMotionMask | ExposureMask | StructureNotifyMask));
+
 X11Window::X11Window(WindowUsage usage, unsigned long parentWindow, IWindowListener* listener,
                      int width, int height, WindowOptions options) noexcept
     : usageIsHost_(usage == WindowUsage::host),
@@ -267,11 +271,8 @@ void X11Window::processEvent(XEvent& event) noexcept {
                 lastMouseY_ = y;
             }
             MouseState state = mouseStateFromX11(event.xmotion.state);
-            // A release that never came here (another client took the pointer, or it went
-            // elsewhere) would leave a drag open that plain hovering then continues.
-            const bool lostRelease = buttonsDown_ != 0 && !state.leftButtonDown &&
-                                     !state.rightButtonDown && !state.middleButtonDown;
-            if (lostRelease) buttonsDown_ = 0;
+            // A drag left open would follow plain hovering.
+            const bool lostRelease = releaseWasLost(state);
             {
                 MutexLock lock(eventMutex_);
                 if (lostRelease) listener_->onMouseCaptureCancelled();
@@ -282,7 +283,14 @@ void X11Window::processEvent(XEvent& event) noexcept {
             break;
         }
         case EnterNotify:
-            firstMotionAfterEnter_ = true;
+        case LeaveNotify:
+            if (event.type == EnterNotify) firstMotionAfterEnter_ = true;
+            // A window mapped again under a still pointer, or a grab elsewhere ending, shows
+            // the pointer entering and no motion: the drag ends now, not at the next motion.
+            if (releaseWasLost(mouseStateFromX11(event.xcrossing.state))) {
+                MutexLock lock(eventMutex_);
+                listener_->onMouseCaptureCancelled();
+            }
             break;
         case Expose:
             exposeArea(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height,
@@ -299,6 +307,14 @@ void X11Window::processEvent(XEvent& event) noexcept {
             if (event.type == shown_.completionEventType()) shown_.completed();
             break;
     }
+}
+
+bool X11Window::releaseWasLost(const MouseState& state) noexcept {
+    if (buttonsDown_ == 0 || state.leftButtonDown || state.rightButtonDown ||
+        state.middleButtonDown)
+        return false;
+    buttonsDown_ = 0;
+    return true;
 }
 
 void X11Window::exposeArea(int x, int y, int width, int height, bool sendEvent) noexcept {

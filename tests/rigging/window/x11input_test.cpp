@@ -174,6 +174,25 @@ TEST_F(X11Input, AMotionWithNoButtonAfterAPressWhoseReleaseNeverCameCancelsTheCa
                                      K::move}));
 }
 
+// The host's window unmapped mid-drag ends the pointer's grab, and the release goes elsewhere.
+// Mapped again under a still pointer, the window sees the pointer enter with no button held,
+// and no motion.
+TEST_F(X11Input, APointerEnteringWithNoButtonAfterAReleaseLostElsewhereCancelsTheCapture) {
+    enterAt(300, 200);
+    XTestFakeButtonEvent(dpy_, 1, True, 0);
+    moveTo(310, 200);
+    ASSERT_TRUE(listener_.waitFor(K::move, 2));
+    XUnmapWindow(dpy_, parent_);
+    XTestFakeButtonEvent(dpy_, 1, False, 0);
+    XMapRaised(dpy_, parent_);
+    XSync(dpy_, False);
+    ASSERT_TRUE(listener_.waitFor(K::captureCancelled));
+    std::vector<K> kinds;
+    for (const InputEvent& ev : listener_.events({K::move, K::release, K::captureCancelled}))
+        kinds.push_back(ev.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::move, K::move, K::captureCancelled}));
+}
+
 TEST_F(X11Input, FirstMotionAfterEnteringHasNoDelta) {
     enterAt(200, 150);
     moveTo(205, 160);
