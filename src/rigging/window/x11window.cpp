@@ -57,9 +57,9 @@ constexpr unsigned int kCursorShapes[6] = {
 
 }  // namespace
 
-static_assert(X11Window::kEventMask == (KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                        ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                                        PointerMotionMask | ExposureMask | StructureNotifyMask));
+static_assert(X11Window::kEventMask ==
+              (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+               EnterWindowMask | PointerMotionMask | ExposureMask | StructureNotifyMask));
 
 X11Window::X11Window(WindowUsage usage, unsigned long parentWindow, IWindowListener* listener,
                      int width, int height, WindowOptions options) noexcept
@@ -283,8 +283,7 @@ void X11Window::processEvent(XEvent& event) noexcept {
             break;
         }
         case EnterNotify:
-        case LeaveNotify:
-            if (event.type == EnterNotify) firstMotionAfterEnter_ = true;
+            firstMotionAfterEnter_ = true;
             // A window mapped again under a still pointer, or a grab elsewhere ending, shows
             // the pointer entering and no motion: the drag ends now, not at the next motion.
             if (releaseWasLost(mouseStateFromX11(event.xcrossing.state))) {

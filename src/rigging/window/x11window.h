@@ -44,15 +44,15 @@ public:
     long long putCount() const noexcept { return shown_.putCount(); }
     long long pixelsPut() const noexcept { return shown_.pixelsPut(); }
 
-    // Every X event this window asks for: key and button presses and releases, entering and
-    // leaving, pointer motion, exposure and structure changes.
-    static constexpr long kEventMask = 0x2807F;
+    // Every X event this window asks for: key and button presses and releases, entering,
+    // pointer motion, exposure and structure changes.
+    static constexpr long kEventMask = 0x2805F;
 
 private:
     void createX11Window(unsigned long parentWindow, int width, int height) noexcept;
     void notifySize(int width, int height) noexcept;
     void processEvent(_XEvent& event) noexcept;
-    // A press here whose release has not come, and a motion or crossing whose state shows no
+    // A press here whose release has not come, and a motion or an entering whose state shows no
     // button held: the release went elsewhere (another client took the pointer, or the window
     // was unmapped). True once; the press is then forgotten.
     bool releaseWasLost(const MouseState& state) noexcept;
