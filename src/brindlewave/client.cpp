@@ -282,7 +282,7 @@ void BrindlewaveClient::processAudio(std::span<const float* const> inputs,
     s.factor = 1 << intParam(param::oversampleFactor);
     s.inputGain = inputGain;
     s.bypass = boolParam(param::internalBypass);
-    for (int b = 0; b < kEngineBands; ++b) s.solo[b] = boolParam(param::solo(b));
+    for (int b = 0; b < std::min(s.bands, kEngineBands); ++b) s.solo[b] = boolParam(param::solo(b));
 
     updateDSPModules(s.bands, nc);
 

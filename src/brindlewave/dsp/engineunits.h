@@ -27,15 +27,11 @@ struct BlockSettings {
     int factor = 1;    // 1, 2, 4, 8
     float inputGain = 1.0f;
     bool bypass = false;
+    // The bands in use only, as in the editor's panels: a solo left on a band that was removed
+    // would otherwise silence every band with nothing on screen to say why.
     bool solo[kEngineBands] = {};
 
-    // Only the bands in use count, as in the editor's panels: a solo left on a band that was
-    // removed would otherwise silence every band with nothing on screen to say why.
-    bool anySolo() const noexcept {
-        for (int b = 0; b < bands && b < kEngineBands; ++b)
-            if (solo[b]) return true;
-        return false;
-    }
+    bool anySolo() const noexcept { return solo[0] || solo[1] || solo[2] || solo[3]; }
     // Band b is compressed (and metered); a band that solo silences contributes 0.
     bool bandRuns(int b) const noexcept { return !anySolo() || solo[b]; }
 };
