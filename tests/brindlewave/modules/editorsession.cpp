@@ -15,7 +15,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kCrossover0 = 0, kCrossover2 = 2, kCrossover3 = 3, kBands = 59, kAttackBand1 = 9;
-constexpr int kThresholdBand1 = 11, kGainBand1 = 13, kGlobalThreshold = 64, kGlobalGain = 66;
 // Band b's (0-based) Threshold parameter and its link to the global knob.
 constexpr int thresholdOf(int b) {
     return 11 + 5 * b;
@@ -23,6 +22,8 @@ constexpr int thresholdOf(int b) {
 constexpr int thresholdLinkOf(int b) {
     return 69 + 5 * b;
 }
+constexpr int kThresholdBand1 = thresholdOf(0), kGainBand1 = 13, kGlobalThreshold = 64;
+constexpr int kGlobalGain = 66;
 // The global Threshold knob's centre.
 constexpr int kGlobalThresholdX = 597, kGlobalThresholdY = 655;
 
