@@ -14,6 +14,7 @@ using namespace vst3;
 VST3Client::VST3Client(Client* client) noexcept
     : client_(client),
       hostCommand_(mallocNew<VST3HostCommand>(this)),
+      editRelay_(mallocNew<EditRelay>(this)),
       maxPresetIndex_(client->presetBank().numPresets() > 1 ? client->presetBank().numPresets() - 1
                                                             : 0),
       lastSetupSampleRate_(std::numeric_limits<float>::quiet_NaN()),
@@ -25,6 +26,10 @@ VST3Client::VST3Client(Client* client) noexcept
 
 VST3Client::~VST3Client() {
     destroyFree(client_);
+    // The editor has gone with the client, ending any drag it still held: those ends are
+    // handed on here, to the handler still held, before the relay lets go of the host.
+    editRelay_->disown();
+    editRelay_->release();
     destroyFree(hostCommand_);
     if (IComponentHandler* h = componentHandler_.exchange(nullptr)) h->release();
     if (hostApplication_) hostApplication_->release();
@@ -34,6 +39,18 @@ IComponentHandler* VST3Client::acquireComponentHandler() noexcept {
     IComponentHandler* h = componentHandler_.load();
     if (h) h->addRef();
     return h;
+}
+
+Linux::IRunLoop* VST3Client::acquireRunLoop(IPlugFrame* frame) noexcept {
+    void* loop = nullptr;
+    if (frame != nullptr && frame->queryInterface(Linux::IRunLoop::iid, &loop) == kResultOk &&
+        loop != nullptr)
+        return static_cast<Linux::IRunLoop*>(loop);
+    loop = nullptr;
+    if (hostApplication_ != nullptr &&
+        hostApplication_->queryInterface(Linux::IRunLoop::iid, &loop) == kResultOk)
+        return static_cast<Linux::IRunLoop*>(loop);
+    return nullptr;
 }
 
 // ---- Identity

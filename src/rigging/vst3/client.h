@@ -97,6 +97,11 @@ public:
     DAW daw() const noexcept { return daw_; }
     // The handler with one added reference, or null; the caller releases it.
     vst3::IComponentHandler* acquireComponentHandler() noexcept;
+    // Carries the editor's edits to the host's UI thread while a view is attached.
+    EditRelay& editRelay() noexcept { return *editRelay_; }
+    // The run loop the host offers (through the view's frame, else the context given to
+    // initialize) with one added reference, or null; the caller releases it.
+    vst3::Linux::IRunLoop* acquireRunLoop(vst3::IPlugFrame* frame) noexcept;
 
     // FUnknown, shared by every interface of the object.
     tresult queryInterface(const vst3::TUID iid, void** obj) override;
@@ -240,6 +245,7 @@ private:
     Client* client_;
     std::atomic<vst3::IComponentHandler*> componentHandler_{nullptr};
     VST3HostCommand* hostCommand_;
+    EditRelay* editRelay_;
     std::atomic<bool> resetPending_{true};
     std::atomic<bool> bypassed_{false};
     int maxPresetIndex_;

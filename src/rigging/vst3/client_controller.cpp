@@ -168,6 +168,8 @@ tresult VST3Client::setParamNormalized(ParamID id, ParamValue v) {
 tresult VST3Client::setComponentHandler(IComponentHandler* handler) {
     RIGGING_THREAD(client_->threads(), main);
     if (handler == componentHandler_.load()) return kResultOk;
+    // Edits queued for the handler going away reach it first; none reach it afterwards.
+    editRelay_->deliver();
     if (handler) handler->addRef();
     if (IComponentHandler* old = componentHandler_.exchange(handler)) old->release();
     return kResultOk;

@@ -55,7 +55,16 @@ tresult RiggingView::attached(void* parent, FIDString type) {
         return kResultFalse;
     FPScope fp;
     MutexLock lock(owner_->viewMutex());
+    // Edits reach the host on its UI thread through its run loop, from the first gesture on.
+    // A host that offers none is called from the editor's threads: it leaves no other way.
+    if (Linux::IRunLoop* loop = owner_->acquireRunLoop(frame_)) {
+        if (!owner_->editRelay().attach(loop)) owner_->editRelay().detach();
+        loop->release();
+    } else {
+        owner_->editRelay().detach();
+    }
     void* window = owner_->client().openGUI(parent, nullptr, GraphicsBackend::x11EmbedWindowID);
+    if (window == nullptr) owner_->editRelay().detach();
     return window != nullptr ? kResultOk : kResultFalse;
 }
 
@@ -64,7 +73,10 @@ tresult RiggingView::removed() {
     if (!owner_->client().hasGUI()) return kResultFalse;
     FPScope fp;
     MutexLock lock(owner_->viewMutex());
+    // Closing ends a drag still held; that end, and all queued before it, reach the host
+    // before this returns, and nothing after.
     owner_->client().closeGUI();
+    owner_->editRelay().detach();
     return kResultOk;
 }
 

@@ -4,28 +4,28 @@
 
 namespace rigging {
 
-void VST3HostCommand::beginParamEdit(int paramIndex) {
-    RIGGING_THREAD(owner_->client().threads(), editor);
+void VST3HostCommand::send(const EditRelay::Edit& edit) noexcept {
+    if (owner_->editRelay().post(edit)) return;
+    // A host that offers no run loop leaves no way to its UI thread: it is called from here.
     if (auto* h = owner_->acquireComponentHandler()) {
-        h->beginEdit(static_cast<vst3::ParamID>(paramIndex));
+        EditRelay::call(*h, edit);
         h->release();
     }
+}
+
+void VST3HostCommand::beginParamEdit(int paramIndex) {
+    RIGGING_THREAD(owner_->client().threads(), editor);
+    send({EditRelay::Kind::begin, static_cast<vst3::ParamID>(paramIndex), 0.f});
 }
 
 void VST3HostCommand::paramAutomate(int paramIndex, float normalizedValue) {
     RIGGING_THREAD(owner_->client().threads(), editor);
-    if (auto* h = owner_->acquireComponentHandler()) {
-        h->performEdit(static_cast<vst3::ParamID>(paramIndex), normalizedValue);
-        h->release();
-    }
+    send({EditRelay::Kind::perform, static_cast<vst3::ParamID>(paramIndex), normalizedValue});
 }
 
 void VST3HostCommand::endParamEdit(int paramIndex) {
     RIGGING_THREAD(owner_->client().threads(), editor);
-    if (auto* h = owner_->acquireComponentHandler()) {
-        h->endEdit(static_cast<vst3::ParamID>(paramIndex));
-        h->release();
-    }
+    send({EditRelay::Kind::end, static_cast<vst3::ParamID>(paramIndex), 0.f});
 }
 
 bool VST3HostCommand::requestResize(int, int) {

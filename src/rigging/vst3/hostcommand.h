@@ -2,6 +2,7 @@
 // What the client asks of a VST3 host: edit gestures through the component handler.
 
 #include "rigging/client/hostcommand.h"
+#include "rigging/vst3/editrelay.h"
 
 namespace rigging {
 
@@ -12,7 +13,8 @@ public:
     explicit VST3HostCommand(VST3Client* owner) noexcept : owner_(owner) {}
 
     // Editor threads: forwarded to the host's component handler with the parameter index as
-    // id; nothing happens while the host has given no handler. Never from the audio thread.
+    // id, on the host's UI thread when the view found a run loop (see EditRelay); nothing
+    // happens while the host has given no handler. Never from the audio thread.
     void beginParamEdit(int paramIndex) override;
     void paramAutomate(int paramIndex, float normalizedValue) override;
     void endParamEdit(int paramIndex) override;
@@ -21,6 +23,8 @@ public:
     DAW getDAW() override;
 
 private:
+    void send(const EditRelay::Edit& edit) noexcept;
+
     VST3Client* owner_;
 };
 

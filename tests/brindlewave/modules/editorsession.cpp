@@ -32,6 +32,14 @@ double hz(double normalized) {
     return 20.0 + normalized * 19980.0;
 }
 
+// Moves the pressed global Threshold knob's pointer from step `from` on by `steps` steps.
+void moveGlobalThreshold(const testhost::X11Parent& parent, int from, int steps, int dy) {
+    for (int s = from + 1; s <= from + steps; ++s) {
+        parent.movePointer(kGlobalThresholdX, kGlobalThresholdY + dy * s);
+        std::this_thread::sleep_for(milliseconds(30));
+    }
+}
+
 // Presses more than half a second apart are never a double click; the first motion after the
 // pointer enters an element carries no displacement, hence the step before the press.
 void pressAt(const testhost::X11Parent& parent, int x, int y) {
@@ -94,6 +102,31 @@ std::string click(const testhost::X11Parent& parent, const Host& host, int lastI
     parent.button(1, false);
     if (!waitForEnd(host, lastIndex, ends)) return "no end edit for " + std::to_string(lastIndex);
     return {};
+}
+
+// One edit in a parameter's calls: a begin, at least one perform, an end.
+bool isOneEdit(const std::string& calls) {
+    return calls.size() >= 3 && calls.front() == 'b' && calls.back() == 'e' &&
+           calls.find_first_not_of('p', 1) == calls.size() - 1;
+}
+
+// Waits until the host has seen every perform the editor sent for a parameter so far: none
+// new for 300 ms.
+void settle(const Host& host, int index) {
+    int seen = host.performs(index);
+    for (int quiet = 0; quiet < 10;) {
+        std::this_thread::sleep_for(milliseconds(30));
+        const int now = host.performs(index);
+        quiet = now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+}
+
+// Presses the global Threshold knob and moves it `steps` steps of dy pixels.
+void pressGlobalThreshold(const testhost::X11Parent& parent, int steps, int dy) {
+    pressAt(parent, kGlobalThresholdX, kGlobalThresholdY);
+    std::this_thread::sleep_for(milliseconds(200));
+    moveGlobalThreshold(parent, 0, steps, dy);
 }
 
 std::string near(const char* what, double got, double want, double tolerance) {
@@ -338,6 +371,82 @@ std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& h
     // Every Threshold link off, 20 px down; then bands 1 and 3 linked, 20 px up.
     if (!(e = dragWithLinks({}, 20)).empty()) return "all links off: " + e;
     if (!(e = dragWithLinks({0, 2}, -20)).empty()) return "bands 1 and 3 linked: " + e;
+
+    // Band 2 linked at the press and unlinked halfway; band 3 linked halfway; 1 and 4 never.
+    for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), b == 1 ? 1.0 : 0.0);
+    std::string before[5];
+    for (int i = 0; i < 5; ++i) before[i] = host.sequence(indices[i]);
+    const int globalEnds = host.ends(kGlobalThreshold);
+    pressGlobalThreshold(parent, 5, 4);
+    settle(host, kGlobalThreshold);
+    host.automate(thresholdLinkOf(1), 0.0);
+    host.automate(thresholdLinkOf(2), 1.0);
+    moveGlobalThreshold(parent, 5, 5, 4);
+    parent.button(1, false);
+    if (!waitForEnd(host, kGlobalThreshold, globalEnds)) return "links changed mid-drag: no end";
+    testhost::waitFor([&] {
+        for (int i : indices)
+            if (host.begins(i) != host.ends(i)) return false;
+        return true;
+    });
+    std::string added[5];
+    for (int i = 0; i < 5; ++i) added[i] = host.sequence(indices[i]).substr(before[i].size());
+    if (!isOneEdit(added[0]))
+        return "links changed mid-drag: the global knob's edit was " + added[0];
+    if (!added[1].empty() || !added[4].empty())
+        return "links changed mid-drag: a band never linked got an edit";
+    // Band 2: performs only in the 5 steps before its link went off.
+    if (!isOneEdit(added[2])) return "links changed mid-drag: band 2's edit was " + added[2];
+    const int band2Performs = static_cast<int>(added[2].size()) - 2;
+    if (band2Performs > 5)
+        return "links changed mid-drag: band 2 performed " + std::to_string(band2Performs) +
+               " times in the 5 steps it was linked";
+    if (!isOneEdit(added[3])) return "links changed mid-drag: band 3's edit was " + added[3];
+    return near("band 3 threshold, linked mid-drag", host.normalized(thresholdOf(2)),
+                host.normalized(kGlobalThreshold), 1e-6);
+}
+
+std::string playDestroyMidDrag(const testhost::X11Parent& parent, const Host& host) {
+    const int indices[5] = {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2),
+                            thresholdOf(3)};
+    const bool edited[5] = {true, true, false, true, false};
+    for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), b == 0 || b == 2 ? 1.0 : 0.0);
+    std::string before[5];
+    for (int i = 0; i < 5; ++i) before[i] = host.sequence(indices[i]);
+    pressGlobalThreshold(parent, 5, -4);
+    settle(host, kGlobalThreshold);
+    host.destroyPlugin();
+    parent.button(1, false);
+    for (int i = 0; i < 5; ++i) {
+        const std::string added = host.sequence(indices[i]).substr(before[i].size());
+        const std::string what = "parameter " + std::to_string(indices[i]);
+        if (!edited[i] && !added.empty()) return what + " (not linked) got " + added;
+        if (edited[i] && !isOneEdit(added))
+            return what + "'s edit was " + added + " when the plug-in went mid-drag";
+    }
+    return {};
+}
+
+std::string playSoloClicks(const testhost::X11Parent& parent, const Host& host) {
+    constexpr int kSoloBand2 = 119;
+    const std::string before = host.sequence(kSoloBand2);
+    for (double want : {1.0, 0.0}) {
+        const int ends = host.ends(kSoloBand2);
+        parent.movePointer(480, 580);
+        std::this_thread::sleep_for(milliseconds(600));
+        parent.ctrlKey(true);
+        parent.button(1, true);
+        parent.button(1, false);
+        parent.ctrlKey(false);
+        if (!waitForEnd(host, kSoloBand2, ends)) return "a Ctrl-click on band 2 made no edit";
+        std::string e = near("band 2's solo", host.normalized(kSoloBand2), want, 0);
+        if (!e.empty()) return e;
+    }
+    const std::string added = host.sequence(kSoloBand2).substr(before.size());
+    if (added != "bpebpe") return "two Ctrl-clicks on band 2 made the edits " + added;
+    const std::vector<double> values = host.performedValues(kSoloBand2);
+    if (values.size() < 2 || values[values.size() - 2] != 1.0 || values.back() != 0.0)
+        return "the solo clicks performed other values than on, then off";
     return {};
 }
 

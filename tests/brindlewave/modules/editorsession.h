@@ -20,6 +20,8 @@ struct Host {
     std::function<int(int)> begins, ends, performs;
     // The values of a parameter's perform calls, in order.
     std::function<std::vector<double>(int)> performedValues;
+    // A parameter's edit calls in order: 'b' begin, 'p' perform, 'e' end.
+    std::function<std::string(int)> sequence;
     // A parameter's normalized value as the host reads it.
     std::function<double(int)> normalized;
     // The host closes the editor, opens it again (true once the new child exists), and
@@ -27,6 +29,8 @@ struct Host {
     std::function<void()> closeEditor;
     std::function<bool()> reopenEditor;
     std::function<void(int, double)> automate;
+    // The host lets go of the plug-in, editor open, without closing the editor first.
+    std::function<void()> destroyPlugin;
 };
 
 // Runs the session in the editor shown in `parent`'s child at the origin. Returns the first
@@ -54,9 +58,20 @@ std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host
 
 // The global Threshold knob dragged with every Threshold link off (set by the host), then with
 // bands 1 and 3 linked: the host sees an edit (begin, performs, end) on the global parameter
-// and on the linked bands' thresholds only. Returns the first expectation that failed, or an
-// empty string.
+// and on the linked bands' thresholds only. Then the host turns band 2's link off and band 3's
+// on halfway through a drag: band 2 gets no perform after that, band 3 opens its edit just
+// before its first perform, each closes once. Returns the first expectation that failed, or
+// an empty string.
 std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& host);
+
+// Bands 1 and 3 linked, the global Threshold knob held mid-drag when the host lets go of the
+// plug-in: the edits of the knob and of those bands are ended, once each, as the editor goes.
+// Returns the first expectation that failed, or an empty string.
+std::string playDestroyMidDrag(const testhost::X11Parent& parent, const Host& host);
+
+// Ctrl-click on band 2's panel solos it, a second one lifts the solo: each is one edit of the
+// solo switch. Returns the first expectation that failed, or an empty string.
+std::string playSoloClicks(const testhost::X11Parent& parent, const Host& host);
 
 // The band row (0,265)-(1000,581) of a 1000 x 700 window picture.
 std::vector<std::uint32_t> bandRow(const std::vector<std::uint32_t>& window);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,22 @@ protected:
         seen.begins = [this](int i) { return count(audioMasterBeginEdit, i); };
         seen.performs = [this](int i) { return count(audioMasterAutomate, i); };
         seen.ends = [this](int i) { return count(audioMasterEndEdit, i); };
+        seen.performedValues = [this](int i) {
+            std::vector<double> values;
+            for (const auto& c : host.callsWith(audioMasterAutomate))
+                if (c.index == i) values.push_back(c.opt);
+            return values;
+        };
+        seen.sequence = [this](int i) {
+            std::string kinds;
+            for (const auto& c : host.calls()) {
+                if (c.index != i) continue;
+                if (c.opcode == audioMasterBeginEdit) kinds += 'b';
+                if (c.opcode == audioMasterAutomate) kinds += 'p';
+                if (c.opcode == audioMasterEndEdit) kinds += 'e';
+            }
+            return kinds;
+        };
         seen.normalized = [this](int i) { return static_cast<double>(host.getParameter(i)); };
         seen.automate = [this](int i, double v) { host.setParameter(i, static_cast<float>(v)); };
         return seen;
@@ -175,7 +192,21 @@ TEST_F(Vst2Editor,
     const editorsession::Host seen = sessionHost();
     EXPECT_EQ(editorsession::playQuickClicks(parent, seen), "");
     EXPECT_EQ(editorsession::playGlobalKnobLinks(parent, seen), "");
+    EXPECT_EQ(editorsession::playSoloClicks(parent, seen), "");
     closeEditor(parent);
+}
+
+// A host that closes the plug-in with its editor open and a global knob held: the knob's
+// edits and those of the linked bands are each ended once as the editor goes.
+TEST_F(Vst2Editor, ClosingThePlugInMidDragEndsTheGlobalKnobsEdits) {
+    X11Parent parent;
+    if (!parent.ok()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(openDefaultEditor(parent));
+    editorsession::Host seen = sessionHost();
+    seen.destroyPlugin = [&] { host.close(); };
+    EXPECT_EQ(editorsession::playDestroyMidDrag(parent, seen), "");
+    EXPECT_TRUE(testhost::waitFor([&] { return parent.children().empty(); }));
+    EXPECT_EQ(parent.errors(), 0);
 }
 
 // A host thread automates the band count, the solos and the view switches while audio runs

@@ -1,16 +1,21 @@
 // The Brindlewave VST3 module's editor as a host opens it: the view, the embedded child window
-// under the X display, what it shows, a drag on a global knob, and many openings.
+// under the X display, what it shows, drags and clicks whose edits reach the host on its UI
+// thread through its run loop, and many openings. The test's own thread is the host's UI
+// thread: it makes every view call and runs the loop whenever it looks at the host's record.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editorreference.h"
 #include "editorsession.h"
+#include "host_editor.h"
 #include "host_instance.h"
 #include "host_module.h"
 #include "hostthreads.h"
@@ -34,6 +39,33 @@ int countCalls(const std::vector<HandlerCall>& calls, HandlerCall::Kind kind, Pa
     return n;
 }
 
+// What a host's UI thread needs of the edits it was handed: all on that thread; per
+// parameter, begins and ends paired with every perform between them; and each parameter's last
+// perform the value the plug-in holds now (`value`), unless the host has set it since.
+std::string checkEdits(const std::vector<HandlerCall>& calls, std::thread::id uiThread,
+                       const std::function<double(ParamID)>& value) {
+    std::map<ParamID, bool> open;
+    std::map<ParamID, double> last;
+    for (const HandlerCall& c : calls) {
+        if (c.kind == HandlerCall::kRestart) continue;
+        const std::string what = "parameter " + std::to_string(c.idOrFlags);
+        if (c.thread != uiThread) return "an edit of " + what + " came on another thread";
+        bool& isOpen = open[c.idOrFlags];
+        if (c.kind == HandlerCall::kBegin && isOpen) return what + " was begun twice";
+        if (c.kind != HandlerCall::kBegin && !isOpen) return what + " was edited outside a begin";
+        if (c.kind == HandlerCall::kPerform) last[c.idOrFlags] = c.value;
+        isOpen = c.kind != HandlerCall::kEnd;
+    }
+    for (const auto& [id, isOpen] : open)
+        if (isOpen) return "parameter " + std::to_string(id) + " was left open";
+    if (value)
+        for (const auto& [id, v] : last)
+            if (std::fabs(value(id) - v) > 1e-7)
+                return "parameter " + std::to_string(id) + " was last performed as " +
+                       std::to_string(v) + " but holds " + std::to_string(value(id));
+    return {};
+}
+
 class Vst3Editor : public LoadedModuleTest<> {
 protected:
     Vst3Editor() : LoadedModuleTest(BRINDLEWAVE_BUNDLE) {}
@@ -45,19 +77,38 @@ protected:
         ASSERT_TRUE(plugin.initialize(&app, &handler));
     }
     void TearDown() override {
-        if (view) EXPECT_EQ(view->release(), 0u);
+        if (view) {
+            EXPECT_EQ(view->release(), 0u);
+        }
         EXPECT_TRUE(plugin.teardown());
+        EXPECT_EQ(loop.eventHandlers(), 0);
+        EXPECT_EQ(loop.extraRefs(), 0);
         LoadedModuleTest::TearDown();
     }
-    IPlugView* makeView() {
+    // A view in the frame the host gives it: with the host's run loop, or (as some hosts)
+    // without one.
+    IPlugView* makeView(bool withRunLoop = true) {
         view = plugin.controller->createView("editor");
+        if (view) view->setFrame(withRunLoop ? &frame : &frameWithoutLoop);
         return view;
+    }
+    // The host's record, after a pass of its run loop on this, its UI thread.
+    std::vector<HandlerCall> calls() {
+        loop.run();
+        return handler.calls();
+    }
+    std::string editsOnTheUIThread(bool checkValues = true) {
+        return checkEdits(
+            calls(), uiThread,
+            checkValues ? [this](ParamID id) { return plugin.controller->getParamNormalized(id); }
+                        : std::function<double(ParamID)>());
     }
     // Attaches and waits until the child shows the reference picture.
     bool attachAndWaitForFirstDraw(X11Parent& host, const std::vector<std::uint32_t>& expected) {
         if (view->attached(host.handle(), "X11EmbedWindowID") != kResultOk) return false;
         return testhost::waitFor(
             [&] {
+                loop.run();
                 const unsigned long child = host.child();
                 if (child == 0) return false;
                 auto d = testhost::compareImages(host.grab(child, 1000, 700), expected,
@@ -69,9 +120,9 @@ protected:
 
     // Where each session starts: the pointer away, the view attached and showing the default
     // picture, the handler's record emptied.
-    bool openDefaultEditor(X11Parent& host) {
+    bool openDefaultEditor(X11Parent& host, bool withRunLoop = true) {
         host.movePointer(1250, 1000);
-        if (makeView() == nullptr ||
+        if (makeView(withRunLoop) == nullptr ||
             !attachAndWaitForFirstDraw(host, editorreference::renderDefaultEditor()))
             return false;
         handler.clear();
@@ -88,17 +139,24 @@ protected:
     editorsession::Host sessionHost() {
         editorsession::Host seen;
         auto counter = [this](HandlerCall::Kind kind) {
-            return [this, kind](int id) { return countCalls(handler.calls(), kind, id); };
+            return [this, kind](int id) { return countCalls(calls(), kind, id); };
         };
         seen.begins = counter(HandlerCall::kBegin);
         seen.performs = counter(HandlerCall::kPerform);
         seen.ends = counter(HandlerCall::kEnd);
         seen.performedValues = [this](int id) {
             std::vector<double> values;
-            for (const auto& c : handler.calls())
+            for (const auto& c : calls())
                 if (c.kind == HandlerCall::kPerform && c.idOrFlags == static_cast<ParamID>(id))
                     values.push_back(c.value);
             return values;
+        };
+        seen.sequence = [this](int id) {
+            std::string kinds;
+            for (const auto& c : calls())
+                if (c.idOrFlags == static_cast<ParamID>(id) && c.kind != HandlerCall::kRestart)
+                    kinds += "bpe"[c.kind];
+            return kinds;
         };
         seen.normalized = [this](int id) { return plugin.controller->getParamNormalized(id); };
         seen.automate = [this](int id, double v) { plugin.controller->setParamNormalized(id, v); };
@@ -107,6 +165,11 @@ protected:
 
     HostApplication app;
     RecordingComponentHandler handler;
+    // The loop outlives the plug-in, which gives back its registration when the view goes.
+    HostRunLoop loop;
+    HostPlugFrame frame{&loop};
+    HostPlugFrame frameWithoutLoop;
+    const std::thread::id uiThread = std::this_thread::get_id();
     PluginInstance plugin;
     IPlugView* view = nullptr;
 };
@@ -186,17 +249,17 @@ TEST_F(Vst3Editor, DraggingTheGlobalAttackKnobReachesTheHostAndTheEditorStaysOnR
     host.movePointer(597, 607);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     host.button(1, true);
-    ASSERT_TRUE(testhost::waitFor(
-        [&] { return countCalls(handler.calls(), HandlerCall::kBegin, 62) == 1; }, 10000));
+    ASSERT_TRUE(testhost::waitFor([&] { return countCalls(calls(), HandlerCall::kBegin, 62) == 1; },
+                                  10000));
     host.movePointer(597, 562);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     host.button(1, false);
-    ASSERT_TRUE(
-        testhost::waitFor([&] { return countCalls(handler.calls(), HandlerCall::kEnd, 62) == 1; }));
+    ASSERT_TRUE(testhost::waitFor([&] { return countCalls(calls(), HandlerCall::kEnd, 62) == 1; }));
     EXPECT_NEAR(plugin.controller->getParamNormalized(62), 0.939, 0.01);
-    const auto calls = handler.calls();
-    EXPECT_EQ(countCalls(calls, HandlerCall::kBegin, 62), 1);
-    EXPECT_GE(countCalls(calls, HandlerCall::kPerform, 62), 1);
+    const auto seen = calls();
+    EXPECT_EQ(countCalls(seen, HandlerCall::kBegin, 62), 1);
+    EXPECT_GE(countCalls(seen, HandlerCall::kPerform, 62), 1);
+    EXPECT_EQ(editsOnTheUIThread(), "");
     host.movePointer(1250, 1000);
 
     // The information line now names the knob; after closing and attaching again it still
@@ -236,6 +299,7 @@ TEST_F(Vst3Editor, AMusiciansSessionReachesTheHostAndReshapesTheBandRow) {
     handler.clear();
     const editorsession::Host seen = sessionHost();
     EXPECT_EQ(editorsession::playSession(host, seen), "");
+    EXPECT_EQ(editsOnTheUIThread(), "");
     host.movePointer(1250, 1000);
     // The narrow panels of the aligned layout replace the four even ones.
     EXPECT_TRUE(testhost::waitFor([&] {
@@ -255,7 +319,132 @@ TEST_F(Vst3Editor,
     const editorsession::Host seen = sessionHost();
     EXPECT_EQ(editorsession::playQuickClicks(host, seen), "");
     EXPECT_EQ(editorsession::playGlobalKnobLinks(host, seen), "");
+    EXPECT_EQ(editorsession::playSoloClicks(host, seen), "");
+    EXPECT_EQ(editsOnTheUIThread(), "");
     closeEditor(host);
+}
+
+// While the host's UI thread is busy, a drag's performs wait for it without piling up: the
+// host then gets the begin, the latest value and the end, in that order; and a handler the
+// host replaces meanwhile gets what was made for it, its successor none of it.
+TEST_F(Vst3Editor, ADragWhileTheHostIsBusyReachesItAsOneBeginTheLatestValueAndOneEnd) {
+    X11Parent host;
+    if (!host.ok()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(openDefaultEditor(host));
+    constexpr ParamID kAttackBand1 = 9;
+    host.movePointer(57, 299);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host.movePointer(57, 297);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    host.button(1, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // 45 px up: a quarter turn.
+    for (int s = 1; s <= 45; ++s) {
+        host.movePointer(57, 297 - s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    host.button(1, false);
+    // The editor has answered each motion at once, the host not yet: nothing has reached it.
+    double value = -1;
+    ASSERT_TRUE(testhost::waitFor([&] {
+        const double now = plugin.controller->getParamNormalized(kAttackBand1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool still = now == plugin.controller->getParamNormalized(kAttackBand1);
+        value = now;
+        return still && now > 0.9;
+    }));
+    EXPECT_TRUE(handler.calls().empty());
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].kind, HandlerCall::kBegin);
+    EXPECT_EQ(seen[1].kind, HandlerCall::kPerform);
+    EXPECT_NEAR(seen[1].value, value, 1e-7);
+    EXPECT_EQ(seen[2].kind, HandlerCall::kEnd);
+    for (const auto& c : seen) EXPECT_EQ(c.idOrFlags, kAttackBand1);
+    EXPECT_EQ(editsOnTheUIThread(), "");
+
+    // Another drag, 45 px down, and the host hands the plug-in a new handler before its loop
+    // runs again: the old handler is told all of that drag, the new one none of it.
+    handler.clear();
+    host.movePointer(57, 299);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host.movePointer(57, 297);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    host.button(1, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int s = 1; s <= 45; ++s) {
+        host.movePointer(57, 297 + s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    host.button(1, false);
+    ASSERT_TRUE(testhost::waitFor([&] {
+        const double now = plugin.controller->getParamNormalized(kAttackBand1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return now == plugin.controller->getParamNormalized(kAttackBand1) && now < 0.75;
+    }));
+    RecordingComponentHandler next;
+    ASSERT_EQ(plugin.controller->setComponentHandler(&next), kResultOk);
+    std::string kinds;
+    for (const auto& c : handler.calls()) kinds += "bpe"[c.kind];
+    EXPECT_EQ(kinds, "bpe");
+    loop.run();
+    EXPECT_TRUE(next.calls().empty());
+    EXPECT_EQ(editsOnTheUIThread(), "");
+    closeEditor(host);
+    ASSERT_EQ(plugin.controller->setComponentHandler(&handler), kResultOk);
+    EXPECT_EQ(next.extraRefs(), 0);
+}
+
+// A host that offers no run loop, neither on the frame nor on its context, is still told of
+// every edit: from the editor's own thread, the only one there is then.
+TEST_F(Vst3Editor, WithoutARunLoopEveryEditStillReachesTheHost) {
+    X11Parent host;
+    if (!host.ok()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(openDefaultEditor(host, false));
+    editorsession::Host seen = sessionHost();
+    EXPECT_EQ(editorsession::playGlobalKnobLinks(host, seen), "");
+    const auto made = handler.calls();
+    ASSERT_FALSE(made.empty());
+    for (const auto& c : made) EXPECT_NE(c.thread, uiThread);
+    EXPECT_EQ(checkEdits(made, made.front().thread, nullptr), "");
+    closeEditor(host);
+}
+
+// A host whose frame has no run loop but whose context (given to initialize) has one.
+TEST_F(Vst3Editor, TheRunLoopOfTheInitializeContextServesWhenTheFrameHasNone) {
+    X11Parent host;
+    if (!host.ok()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(plugin.teardown());
+    EditorHostApplication context(&loop);
+    ASSERT_TRUE(plugin.create(factory, info.cid));
+    ASSERT_TRUE(plugin.initialize(&context, &handler));
+    ASSERT_TRUE(openDefaultEditor(host, false));
+    EXPECT_EQ(loop.eventHandlers(), 1);
+    EXPECT_EQ(editorsession::playGlobalKnobLinks(host, sessionHost()), "");
+    EXPECT_EQ(editsOnTheUIThread(false), "");
+    closeEditor(host);
+    EXPECT_EQ(view->release(), 0u);
+    view = nullptr;
+    EXPECT_TRUE(plugin.teardown());
+    EXPECT_EQ(context.extraRefs(), 0);
+}
+
+// A host that lets go of the plug-in, editor open and a global knob held, without removing
+// the view or taking its handler back: the knob's edits and those of the linked bands are
+// each ended once as the editor goes, on the thread that let go.
+TEST_F(Vst3Editor, LettingGoOfThePlugInMidDragEndsTheGlobalKnobsEdits) {
+    X11Parent host;
+    if (!host.ok()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(openDefaultEditor(host));
+    editorsession::Host seen = sessionHost();
+    seen.destroyPlugin = [&] {
+        EXPECT_EQ(view->release(), 0u);
+        view = nullptr;
+        EXPECT_TRUE(plugin.teardown(false));
+    };
+    EXPECT_EQ(editorsession::playDestroyMidDrag(host, seen), "");
+    EXPECT_EQ(editsOnTheUIThread(false), "");
+    EXPECT_EQ(handler.extraRefs(), 0);
 }
 
 TEST_F(Vst3Editor, RemovingTheViewMidDragEndsTheEditAndLeavesNoDragToHover) {
@@ -263,12 +452,23 @@ TEST_F(Vst3Editor, RemovingTheViewMidDragEndsTheEditAndLeavesNoDragToHover) {
     if (!host.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(openDefaultEditor(host));
     editorsession::Host seen = sessionHost();
-    seen.closeEditor = [&] { EXPECT_EQ(view->removed(), kResultOk); };
+    // The end reaches the host before removed returns, and from this thread, unasked.
+    seen.closeEditor = [&] {
+        EXPECT_EQ(view->removed(), kResultOk);
+        const auto made = handler.calls();
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.back().kind, HandlerCall::kEnd);
+        EXPECT_EQ(made.back().idOrFlags, 0u);
+        EXPECT_EQ(countCalls(made, HandlerCall::kEnd, 0), 1);
+        EXPECT_EQ(checkEdits(made, uiThread, nullptr), "");
+        EXPECT_EQ(loop.eventHandlers(), 0);
+    };
     seen.reopenEditor = [&] {
         return view->attached(host.handle(), "X11EmbedWindowID") == kResultOk &&
                testhost::waitFor([&] { return host.child() != 0; });
     };
     EXPECT_EQ(editorsession::playCloseMidDrag(host, seen), "");
+    EXPECT_EQ(editsOnTheUIThread(false), "");
     closeEditor(host);
 }
 
@@ -290,6 +490,7 @@ TEST_F(Vst3Editor, EditsHandedBackToTheProcessorAreNotSentAgainWhileADragHolds) 
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
     EXPECT_EQ(editorsession::playHeldAtLimits(host, sessionHost()), "");
+    EXPECT_EQ(editsOnTheUIThread(), "");
     closeEditor(host);
 }
 
@@ -343,8 +544,8 @@ TEST_F(Vst3Editor, AudioAndAutomationOfBandsSolosAndViewsWhileTheEditorAnimates)
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         host.button(1, true);
         ASSERT_TRUE(testhost::waitFor([&] {
-            return countCalls(handler.calls(), HandlerCall::kBegin, 63) == k;
-        })) << countCalls(handler.calls(), HandlerCall::kBegin, 63)
+            return countCalls(calls(), HandlerCall::kBegin, 63) == k;
+        })) << countCalls(calls(), HandlerCall::kBegin, 63)
             << " begin edits for 63 on press " << k;
         for (int s = 1; s <= 10; ++s) {
             host.movePointer(665, 610 - 3 * s);
@@ -352,8 +553,8 @@ TEST_F(Vst3Editor, AudioAndAutomationOfBandsSolosAndViewsWhileTheEditorAnimates)
         }
         host.button(1, false);
         ASSERT_TRUE(testhost::waitFor([&] {
-            return countCalls(handler.calls(), HandlerCall::kEnd, 63) == k;
-        })) << countCalls(handler.calls(), HandlerCall::kEnd, 63)
+            return countCalls(calls(), HandlerCall::kEnd, 63) == k;
+        })) << countCalls(calls(), HandlerCall::kEnd, 63)
             << " end edits for 63 on release " << k;
     }
     threads.stop();

@@ -144,10 +144,18 @@ void X11Parent::button(int number, bool press) const {
     XFlush(dpy(display_));
 }
 
-void X11Parent::altKey(bool press) const {
-    const KeyCode code = XKeysymToKeycode(dpy(display_), XK_Alt_L);
+void X11Parent::key(unsigned long keysym, bool press) const {
+    const KeyCode code = XKeysymToKeycode(dpy(display_), keysym);
     XTestFakeKeyEvent(dpy(display_), code, press ? True : False, CurrentTime);
     XFlush(dpy(display_));
+}
+
+void X11Parent::altKey(bool press) const {
+    key(XK_Alt_L, press);
+}
+
+void X11Parent::ctrlKey(bool press) const {
+    key(XK_Control_L, press);
 }
 
 void X11Parent::releaseButtons() const {
@@ -162,6 +170,7 @@ void X11Parent::releaseButtons() const {
         if (mask & masks[b])
             XTestFakeButtonEvent(dpy(display_), static_cast<unsigned>(b + 1), False, CurrentTime);
     if (mask & Mod1Mask) altKey(false);
+    if (mask & ControlMask) ctrlKey(false);
     XSync(dpy(display_), False);
 }
 

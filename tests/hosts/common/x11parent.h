@@ -40,6 +40,8 @@ public:
     void button(int number, bool press) const;
     // The left Alt key, which knobs read as "back to the default".
     void altKey(bool press) const;
+    // The left Ctrl key, which band panels read as "solo".
+    void ctrlKey(bool press) const;
     // The server keeps a synthetic press until its release: a test that stops between the two
     // would leave the button (or Alt) down for every later client. Done on opening and closing.
     void releaseButtons() const;
@@ -49,6 +51,8 @@ public:
     int errors() const;
 
 private:
+    void key(unsigned long keysym, bool press) const;
+
     void* display_ = nullptr;  // Display*, kept out of this header
     unsigned long parent_ = 0;
 };

@@ -211,7 +211,7 @@ tresult PluginInstance::setState(MemoryStream& stream) {
     return controller->setComponentState(&stream);
 }
 
-bool PluginInstance::teardown() {
+bool PluginInstance::teardown(bool clearHandler) {
     if (!component) return true;
     testhost::FpGuard w(fpViolations);
     stop();
@@ -222,7 +222,7 @@ bool PluginInstance::teardown() {
         controllerPoint_->release();
         componentPoint_ = controllerPoint_ = nullptr;
     }
-    if (controller) controller->setComponentHandler(nullptr);
+    if (controller && clearHandler) controller->setComponentHandler(nullptr);
     if (initialized_) {
         if (separateController) controller->terminate();
         component->terminate();

@@ -65,8 +65,9 @@ public:
     tresult setState(const std::vector<std::uint8_t>& bytes);
     tresult setState(MemoryStream& stream);
 
-    // terminate and release everything. True when each object's last release answered 0.
-    bool teardown();
+    // terminate and release everything, taking the component handler back first unless a host
+    // that does not is played. True when each object's last release answered 0.
+    bool teardown(bool clearHandler = true);
 
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;

@@ -14,6 +14,7 @@ tresult HostApplication::getName(String128 name) {
 }
 
 tresult RecordingComponentHandler::add(HandlerCall c) {
+    c.thread = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(c);
     return kResultOk;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rigging/vst3/ibstream.h"
@@ -59,6 +60,7 @@ struct HandlerCall {
     enum Kind { kBegin, kPerform, kEnd, kRestart } kind;
     uint32 idOrFlags;
     double value;
+    std::thread::id thread{};  // the thread the plug-in called from
 };
 
 class RecordingComponentHandler : public HostObject<IComponentHandler> {

@@ -1,0 +1,181 @@
+#include "rigging/vst3/editrelay.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "rigging/core/nogc.h"
+#include "rigging/vst3/client.h"
+
+namespace rigging {
+
+using namespace vst3;
+
+namespace {
+
+// Room for every gesture of a busy moment, so that queueing rarely allocates.
+constexpr std::size_t kInitialRoom = 64;
+
+}  // namespace
+
+EditRelay::EditRelay(VST3Client* owner) noexcept : owner_(owner), mutex_(makeMutex()) {
+    queue_.resize(kInitialRoom);
+    queue_.clearContents();
+}
+
+EditRelay::~EditRelay() = default;
+
+bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
+    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    if (loop == nullptr) return false;
+    {
+        MutexLock lock(mutex_);
+        if (loop == loop_) return true;
+    }
+    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) return false;
+    loop->addRef();
+    if (loop->registerEventHandler(this, fd) != kResultOk) {
+        loop->release();
+        close(fd);
+        return false;
+    }
+    Linux::IRunLoop* oldLoop;
+    int oldFd;
+    {
+        MutexLock lock(mutex_);
+        oldLoop = loop_;
+        oldFd = wakeFd_;
+        loop_ = loop;
+        wakeFd_ = fd;
+    }
+    if (oldLoop != nullptr) {
+        // Relaying goes on through the new loop; what the old one would have woken for is
+        // handed on here, on the same thread.
+        deliver();
+        oldLoop->unregisterEventHandler(this);
+        oldLoop->release();
+        close(oldFd);
+    }
+    return true;
+}
+
+void EditRelay::detach() noexcept {
+    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    Linux::IRunLoop* loop;
+    int fd;
+    {
+        MutexLock lock(mutex_);
+        loop = loop_;
+        fd = wakeFd_;
+        loop_ = nullptr;
+        wakeFd_ = -1;
+    }
+    deliver();
+    if (loop == nullptr) return;
+    loop->unregisterEventHandler(this);
+    loop->release();
+    close(fd);
+}
+
+void EditRelay::disown() noexcept {
+    detach();
+    owner_ = nullptr;
+}
+
+bool EditRelay::post(const Edit& edit) noexcept {
+    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), editor);
+    MutexLock lock(mutex_);
+    if (loop_ == nullptr) return false;
+    if (edit.kind == Kind::perform) {
+        const std::size_t n = queue_.length();
+        for (std::size_t i = n; i-- > head_;) {
+            if (queue_[i].kind != Kind::perform) break;
+            if (queue_[i].id != edit.id) continue;
+            std::memmove(&queue_[i], &queue_[i + 1], (n - i - 1) * sizeof(Edit));
+            queue_.resize(n - 1);
+            break;
+        }
+    }
+    queue_.pushBack(edit);
+    // Under the lock, so that the descriptor is still ours; it never blocks.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+    return true;
+}
+
+bool EditRelay::take(Edit& edit) noexcept {
+    MutexLock lock(mutex_);
+    if (head_ >= queue_.length()) {
+        queue_.clearContents();
+        head_ = 0;
+        return false;
+    }
+    edit = queue_[head_++];
+    return true;
+}
+
+void EditRelay::deliver() noexcept {
+    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    // One edit at a time and no lock across a host call: the editor keeps queueing meanwhile,
+    // and a host call that comes back here (to remove the view, say) goes on in order.
+    Edit edit;
+    while (take(edit)) {
+        if (owner_ == nullptr) continue;
+        if (IComponentHandler* h = owner_->acquireComponentHandler()) {
+            call(*h, edit);
+            h->release();
+        }
+    }
+}
+
+void EditRelay::call(IComponentHandler& handler, const Edit& edit) noexcept {
+    switch (edit.kind) {
+        case Kind::begin:
+            handler.beginEdit(edit.id);
+            break;
+        case Kind::perform:
+            handler.performEdit(edit.id, edit.value);
+            break;
+        case Kind::end:
+            handler.endEdit(edit.id);
+            break;
+    }
+}
+
+tresult EditRelay::queryInterface(const TUID iid, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    if (iid != nullptr &&
+        (iidEqual(iid, Linux::IEventHandler::iid) || iidEqual(iid, FUnknown::iid))) {
+        *obj = static_cast<Linux::IEventHandler*>(this);
+        addRef();
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 EditRelay::addRef() {
+    return static_cast<uint32>(refCount_.fetch_add(1) + 1);
+}
+
+uint32 EditRelay::release() {
+    const int left = refCount_.fetch_sub(1) - 1;
+    if (left == 0) destroyFree(this);
+    return static_cast<uint32>(left > 0 ? left : 0);
+}
+
+void EditRelay::onFDIsSet(int fd) {
+    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    {
+        // Emptied before the queue is read: a wake that comes after is seen on the next pass.
+        MutexLock lock(mutex_);
+        if (fd != wakeFd_ || fd < 0) return;
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
+    }
+    deliver();
+}
+
+}  // namespace rigging
