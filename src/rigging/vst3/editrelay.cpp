@@ -19,7 +19,8 @@ constexpr std::size_t kInitialRoom = 64;
 
 }  // namespace
 
-EditRelay::EditRelay(VST3Client* owner) noexcept : owner_(owner), mutex_(makeMutex()) {
+EditRelay::EditRelay(VST3Client* owner) noexcept
+    : owner_(owner), threads_(&owner->client().threads()), mutex_(makeMutex()) {
     queue_.resize(kInitialRoom);
     queue_.clearContents();
 }
@@ -27,7 +28,7 @@ EditRelay::EditRelay(VST3Client* owner) noexcept : owner_(owner), mutex_(makeMut
 EditRelay::~EditRelay() = default;
 
 bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
-    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
     if (loop == nullptr) return false;
     {
         MutexLock lock(mutex_);
@@ -62,7 +63,7 @@ bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
 }
 
 void EditRelay::detach() noexcept {
-    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
     Linux::IRunLoop* loop;
     int fd;
     {
@@ -80,12 +81,13 @@ void EditRelay::detach() noexcept {
 }
 
 void EditRelay::disown() noexcept {
+    threads_ = nullptr;  // gone with the client
     detach();
     owner_ = nullptr;
 }
 
 bool EditRelay::post(const Edit& edit) noexcept {
-    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), editor);
+    if (threads_ != nullptr) RIGGING_THREAD(*threads_, editor);
     MutexLock lock(mutex_);
     if (loop_ == nullptr) return false;
     if (edit.kind == Kind::perform) {
@@ -117,7 +119,7 @@ bool EditRelay::take(Edit& edit) noexcept {
 }
 
 void EditRelay::deliver() noexcept {
-    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
     // One edit at a time and no lock across a host call: the editor keeps queueing meanwhile,
     // and a host call that comes back here (to remove the view, say) goes on in order.
     Edit edit;
@@ -167,7 +169,7 @@ uint32 EditRelay::release() {
 }
 
 void EditRelay::onFDIsSet(int fd) {
-    if (owner_ != nullptr) RIGGING_THREAD(owner_->client().threads(), main);
+    if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
     {
         // Emptied before the queue is read: a wake that comes after is seen on the next pass.
         MutexLock lock(mutex_);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "rigging/core/sync.h"
+#include "rigging/core/threadcontract.h"
 #include "rigging/core/vec.h"
 #include "rigging/vst3/irunloop.h"
 #include "rigging/vst3/ivsteditcontroller.h"
@@ -40,8 +41,8 @@ public:
     // Main thread: stops relaying, hands on what was queued, unregisters and releases the
     // loop. Harmless when not attached.
     void detach() noexcept;
-    // Main thread, once, when the owner goes: detaches and forgets the owner, so that a host
-    // that calls back late reaches nothing.
+    // Main thread, once, when the owner goes, after its client: detaches and forgets the
+    // owner, so that a host that calls back late reaches nothing.
     void disown() noexcept;
 
     // Editor threads (any but the audio thread): queues the edit and wakes the host; false
@@ -70,7 +71,8 @@ private:
     bool take(Edit& edit) noexcept;
 
     std::atomic<int> refCount_{1};
-    VST3Client* owner_;  // null once disowned
+    VST3Client* owner_;        // null once disowned
+    ThreadContract* threads_;  // the client's, null once disowned
     UncheckedMutex mutex_;
     // Guarded by mutex_: the queue from head_ on, the loop and the descriptor it watches.
     Vec<Edit> queue_;
