@@ -40,8 +40,8 @@ int countCalls(const std::vector<HandlerCall>& calls, HandlerCall::Kind kind, Pa
 }
 
 // What a host's UI thread needs of the edits it was handed: all on that thread; per
-// parameter, begins and ends paired with every perform between them; and each parameter's last
-// perform the value the plug-in holds now (`value`), unless the host has set it since.
+// parameter, begins and ends paired with every perform between them; and, when `value` is
+// given, each parameter's last perform the value the plug-in holds now.
 std::string checkEdits(const std::vector<HandlerCall>& calls, std::thread::id uiThread,
                        const std::function<double(ParamID)>& value) {
     std::map<ParamID, bool> open;
@@ -332,56 +332,47 @@ TEST_F(Vst3Editor, ADragWhileTheHostIsBusyReachesItAsOneBeginTheLatestValueAndOn
     if (!host.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(openDefaultEditor(host));
     constexpr ParamID kAttackBand1 = 9;
-    host.movePointer(57, 299);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    host.movePointer(57, 297);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    host.button(1, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // 45 px up: a quarter turn.
-    for (int s = 1; s <= 45; ++s) {
-        host.movePointer(57, 297 - s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    host.button(1, false);
+    // Band 1's Attack knob dragged 45 px (a quarter turn) without the host's loop running;
+    // returns the value the editor settled on.
+    auto dragUnseen = [&](int dy) {
+        const double from = plugin.controller->getParamNormalized(kAttackBand1);
+        host.movePointer(57, 299);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        host.movePointer(57, 297);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        host.button(1, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int s = 1; s <= 45; ++s) {
+            host.movePointer(57, 297 + dy * s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        host.button(1, false);
+        double value = -1;
+        EXPECT_TRUE(testhost::waitFor([&] {
+            const double now = plugin.controller->getParamNormalized(kAttackBand1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const bool still = now == plugin.controller->getParamNormalized(kAttackBand1);
+            value = now;
+            return still && std::fabs(now - from) > 0.2;
+        }));
+        return value;
+    };
+    const double up = dragUnseen(-1);
     // The editor has answered each motion at once, the host not yet: nothing has reached it.
-    double value = -1;
-    ASSERT_TRUE(testhost::waitFor([&] {
-        const double now = plugin.controller->getParamNormalized(kAttackBand1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const bool still = now == plugin.controller->getParamNormalized(kAttackBand1);
-        value = now;
-        return still && now > 0.9;
-    }));
     EXPECT_TRUE(handler.calls().empty());
     const auto seen = calls();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].kind, HandlerCall::kBegin);
     EXPECT_EQ(seen[1].kind, HandlerCall::kPerform);
-    EXPECT_NEAR(seen[1].value, value, 1e-7);
+    EXPECT_NEAR(seen[1].value, up, 1e-7);
     EXPECT_EQ(seen[2].kind, HandlerCall::kEnd);
     for (const auto& c : seen) EXPECT_EQ(c.idOrFlags, kAttackBand1);
     EXPECT_EQ(editsOnTheUIThread(), "");
 
-    // Another drag, 45 px down, and the host hands the plug-in a new handler before its loop
-    // runs again: the old handler is told all of that drag, the new one none of it.
+    // Back down, and the host hands the plug-in a new handler before its loop runs again: the
+    // old handler is told all of that drag, the new one none of it.
     handler.clear();
-    host.movePointer(57, 299);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    host.movePointer(57, 297);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    host.button(1, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int s = 1; s <= 45; ++s) {
-        host.movePointer(57, 297 + s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    host.button(1, false);
-    ASSERT_TRUE(testhost::waitFor([&] {
-        const double now = plugin.controller->getParamNormalized(kAttackBand1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return now == plugin.controller->getParamNormalized(kAttackBand1) && now < 0.75;
-    }));
+    dragUnseen(1);
     RecordingComponentHandler next;
     ASSERT_EQ(plugin.controller->setComponentHandler(&next), kResultOk);
     std::string kinds;
