@@ -42,42 +42,31 @@ bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
         close(fd);
         return false;
     }
-    Linux::IRunLoop* oldLoop;
-    int oldFd;
-    {
-        MutexLock lock(mutex_);
-        oldLoop = loop_;
-        oldFd = wakeFd_;
-        loop_ = loop;
-        wakeFd_ = fd;
-    }
-    if (oldLoop != nullptr) {
-        // Relaying goes on through the new loop; what the old one would have woken for is
-        // handed on here, on the same thread.
-        deliver();
-        oldLoop->unregisterEventHandler(this);
-        oldLoop->release();
-        close(oldFd);
-    }
+    replaceLoop(loop, fd);
     return true;
 }
 
 void EditRelay::detach() noexcept {
     if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
-    Linux::IRunLoop* loop;
-    int fd;
+    replaceLoop(nullptr, -1);
+}
+
+void EditRelay::replaceLoop(Linux::IRunLoop* loop, int fd) noexcept {
+    Linux::IRunLoop* old;
+    int oldFd;
     {
         MutexLock lock(mutex_);
-        loop = loop_;
-        fd = wakeFd_;
-        loop_ = nullptr;
-        wakeFd_ = -1;
+        old = loop_;
+        oldFd = wakeFd_;
+        loop_ = loop;
+        wakeFd_ = fd;
     }
+    // What the old loop would have woken for is handed on here, on the same thread.
     deliver();
-    if (loop == nullptr) return;
-    loop->unregisterEventHandler(this);
-    loop->release();
-    close(fd);
+    if (old == nullptr) return;
+    old->unregisterEventHandler(this);
+    old->release();
+    close(oldFd);
 }
 
 void EditRelay::disown() noexcept {

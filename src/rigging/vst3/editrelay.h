@@ -67,6 +67,9 @@ public:
     ~EditRelay();
 
 private:
+    // Relays through `loop` watching `fd` from now on (null and -1: no more), then hands on
+    // what was queued and lets go of the loop there was.
+    void replaceLoop(vst3::Linux::IRunLoop* loop, int fd) noexcept;
     // Takes the next queued edit; false when none is left.
     bool take(Edit& edit) noexcept;
 

@@ -14,38 +14,13 @@
 #include "host_messages.h"
 #include "host_objects.h"
 #include "rigging/vst3/iplugview.h"
+#include "rigging/vst3/irunloop.h"
 
 namespace vst3host {
 
-class IEventHandler : public FUnknown {
-public:
-    virtual void onFDIsSet(int fd) = 0;
-    static constexpr UID iid = INLINE_UID(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
-
-protected:
-    ~IEventHandler() = default;
-};
-
-class ITimerHandler : public FUnknown {
-public:
-    virtual void onTimer() = 0;
-    static constexpr UID iid = INLINE_UID(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
-
-protected:
-    ~ITimerHandler() = default;
-};
-
-class IRunLoop : public FUnknown {
-public:
-    virtual tresult registerEventHandler(IEventHandler* handler, int fd) = 0;
-    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
-    virtual tresult registerTimer(ITimerHandler* handler, uint64 milliseconds) = 0;
-    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
-    static constexpr UID iid = INLINE_UID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
-
-protected:
-    ~IRunLoop() = default;
-};
+using rigging::vst3::Linux::IEventHandler;
+using rigging::vst3::Linux::IRunLoop;
+using rigging::vst3::Linux::ITimerHandler;
 
 class HostRunLoop : public HostObject<IRunLoop> {
 public:
