@@ -483,8 +483,10 @@ void OutputFile::discard() noexcept {
     if (fd_ >= 0 && !standardOutput_) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) {
-        clearPending();
+        // Forgotten by the signal handler only once it is gone, so that a signal in between
+        // still removes it.
         ::unlinkat(folder_, temporary_.c_str(), 0);
+        clearPending();
         temporary_.clear();
     }
     if (folder_ >= 0) ::close(folder_);
