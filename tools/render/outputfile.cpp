@@ -104,6 +104,11 @@ void split(const std::string& path, std::string& folder, std::string& name) {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a lookup failed because the path changed while it was followed.
+bool changed(int err) {
+    return err == 0 || err == ENOENT || err == ENOTDIR;
+}
+
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -126,7 +131,7 @@ bool pathOf(int fd, std::string& path) {
 }
 
 // The name a write to `path` lands on, the symbolic links at its end followed in user space.
-// Only a guess, to be checked against the file the kernel opened.
+// Only a guess, to be checked against the file the kernel opened. On failure errno says why.
 bool followLinks(std::string path, std::string& target) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -137,10 +142,14 @@ bool followLinks(std::string path, std::string& target) {
         }
         char link[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-        if (n <= 0 || n == sizeof link) return false;
+        if (n <= 0 || n == sizeof link) {
+            if (n >= 0) errno = n == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
         const std::string to(link, std::size_t(n));
         path = to[0] == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -279,20 +288,31 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                       error);
     // Its folder: where /proc says the file is, or failing that (without /proc), where the
     // links lead when followed by hand. Either is taken only if the name in the folder opened
-    // is the file the kernel opened.
+    // is the file the kernel opened. `err` is why the last try failed; 0: another file.
+    int err = 0;
     auto pin = [&](const std::string& where) {
         std::string folder;
         split(where, folder, name_);
         if (folder_ >= 0) ::close(folder_);
         folder_ = openFolder(folder);
         struct stat there {};
-        return folder_ >= 0 &&
-               ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-               sameFile(there, st);
+        err = folder_ < 0 || ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0
+                  ? errno
+                  : 0;
+        return err == 0 && sameFile(there, st);
     };
     std::string where;
-    if (!(pathOf(file.fd, where) && pin(where)) && !(followLinks(path, where) && pin(where)))
+    bool pinned = pathOf(file.fd, where) && pin(where);
+    if (!pinned && followLinks(path, where))
+        pinned = pin(where);
+    else if (!pinned)
+        err = errno;
+    if (!pinned) {
+        // Only a path that changed meanwhile is worth another try; running out of descriptors
+        // or memory, or a folder the caller may not enter, is not.
+        if (!changed(err)) return fail("cannot create", err, error);
         return -1;
+    }
     // What the file's permissions refuse the caller, replacing it would do all the same.
     if (::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail("cannot write", errno, error);
