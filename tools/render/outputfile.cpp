@@ -17,6 +17,8 @@
 #include <iterator>
 #include <limits>
 
+#include "accessacl.h"
+
 namespace brindlewave::render {
 
 namespace {
@@ -186,7 +188,8 @@ bool hasCapability(int capability) {
 
 // The owner and group of the file replaced, where the caller may set them, as its mode is kept.
 // A group that cannot be kept gets only what others get, so that no one gains access.
-bool keepOwner(int fd, const struct stat& old, mode_t& mode, int& err) {
+bool keepOwner(int fd, const struct stat& old, mode_t& mode, bool& groupKept, int& err) {
+    groupKept = true;
     struct stat now {};
     if (::fstat(fd, &now) != 0) {
         err = errno;
@@ -206,6 +209,7 @@ bool keepOwner(int fd, const struct stat& old, mode_t& mode, int& err) {
         return false;
     }
     mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    groupKept = false;
     return true;
 }
 
@@ -255,7 +259,7 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                 "cannot write " + path_ + ": not writing through a dangling symbolic link", error);
         }
         if (errno != ENOENT) return fail("cannot create", errno, error);
-        return makeNewFile(nullptr, error);
+        return makeNewFile(nullptr, {}, error);
     }
     struct stat st {};
     struct stat out1 {};
@@ -327,8 +331,13 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                           ": in a sticky folder only the file's owner or the folder's owner may "
                           "replace it",
                       error);
+    std::string acl;
+    if (!readAccessAcl(file.fd, folder_, name_, acl, err)) {
+        if (!changed(err)) return fail("cannot read the access ACL of", err, error);
+        return -1;
+    }
     replaced_ = FileId{st.st_dev, st.st_ino};
-    return makeNewFile(&st, error);
+    return makeNewFile(&st, acl, error);
 }
 
 bool OutputFile::openStandardOutput(std::string& error) {
@@ -347,18 +356,14 @@ bool OutputFile::openStandardOutput(std::string& error) {
     return true;
 }
 
-bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
-    mode_t mode;
-    if (old) {
-        mode = old->st_mode & 0777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+bool OutputFile::makeNewFile(const struct stat* old, const std::string& acl, std::string& error) {
+    // A new output gets what any new file there gets: the kernel applies the umask, or the
+    // folder's default ACL, to 0666. One that replaces a file is the caller's alone until it has
+    // that file's rights.
+    const mode_t created = old ? 0600 : 0666;
     // With no name yet. Naming it later goes through /proc, so where /proc cannot name it, it
     // is as if the file system did not offer it.
-    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, created);
     int err = fd_ < 0 ? errno : 0;
     if (fd_ >= 0 && !procNames(fd_)) {
         ::close(fd_);
@@ -375,7 +380,7 @@ bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
         if (!temporaryName(name_, name, err)) break;
         const SignalsHeld held;
         fd_ = ::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
+                       created);
         if (fd_ < 0) {
             err = errno;
             continue;
@@ -389,9 +394,14 @@ bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
                           std::strerror(err) + ")",
                       error);
     if (fd_ < 0) return fail("cannot create", err, error);
-    // The new file gets what a plain creation would give it, or what the file it replaces had.
-    if (old && !keepOwner(fd_, *old, mode, err)) return fail("cannot create", err, error);
+    if (!old) return true;
+    // What the file it replaces had: owner, mode, then the ACL, which sets the mode's group bits
+    // to its mask again.
+    mode_t mode = old->st_mode & 0777;
+    bool groupKept;
+    if (!keepOwner(fd_, *old, mode, groupKept, err)) return fail("cannot create", err, error);
     if (::fchmod(fd_, mode) != 0) return fail("cannot create", errno, error);
+    if (!writeAccessAcl(fd_, acl, groupKept, err)) return fail("cannot create", err, error);
     return true;
 }
 

@@ -60,7 +60,8 @@ private:
     // open()'s steps; -1 from resolve: the path changed while it was resolved, try again.
     int resolve(const std::string& path, std::string& error);
     bool openStandardOutput(std::string& error);
-    bool makeNewFile(const struct stat* old, std::string& error);  // old: the file replaced
+    // old: the file replaced, and acl: its access ACL.
+    bool makeNewFile(const struct stat* old, const std::string& acl, std::string& error);
 
     std::string path_;       // as given, for messages
     int folder_ = -1;        // the folder the new file is made in, opened once
