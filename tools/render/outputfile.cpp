@@ -467,23 +467,15 @@ bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error
             }
         }
     }
+    struct stat written {};
+    if (::fstat(fd_, &written) != 0) return fail("cannot write", errno, error);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail("cannot write", errno, error);
     {
         const SignalsHeld held;
         if (replaced_) {
-            // Only the file found at the start is replaced: another that took its name since
-            // stays.
-            struct stat now {};
-            if (::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-                now.st_dev != replaced_->dev || now.st_ino != replaced_->ino)
-                return refuse("cannot replace " + path_ +
-                                  ": it no longer names the file it named when the render began; "
-                                  "what it names now is left as it is",
-                              error);
-            if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
-                return fail("cannot write", errno, error);
+            if (!replace(FileId{written.st_dev, written.st_ino}, error)) return false;
         } else {
             // A new output replaces nothing. Where the file system cannot rename so, a link
             // cannot replace a name either.
@@ -506,6 +498,55 @@ bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error
     // reason to call the render failed.
     ::fsync(folder_);
     discard();
+    return true;
+}
+
+bool OutputFile::replace(FileId written, std::string& error) {
+    auto names = [&](const std::string& name, FileId id) {
+        struct stat st {};
+        return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               st.st_dev == id.dev && st.st_ino == id.ino;
+    };
+    const std::string moved = "cannot replace " + path_ +
+                              ": it no longer names the file it named when the render began; "
+                              "what it names now is left as it is";
+    // Swapped in one step, so that no file can take the name between a check and the rename;
+    // the temporary name then holds what the output's name held.
+    if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        if (names(temporary_, *replaced_)) {
+            if (::unlinkat(folder_, temporary_.c_str(), 0) == 0) return true;
+            const int err = errno;
+            clearPending();  // the old file's data: not to be removed by a later step
+            temporary_.clear();
+            return refuse("replaced " + path_ + ", but its old data stays as " + temporary_ + ": " +
+                              std::strerror(err),
+                          error);
+        }
+        // A file that took the name meanwhile gets it back, and ours goes. What came back
+        // instead of ours, had a third file taken the name in that instant, stays too.
+        const bool back =
+            ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0;
+        const int err = errno;
+        const std::string other = temporary_;
+        if (!back || !names(temporary_, written)) {
+            clearPending();
+            temporary_.clear();
+        }
+        if (!back)
+            return refuse("cannot replace " + path_ +
+                              ": it no longer names the file it named when the render began, and "
+                              "the file that took the name could not be given it back; it is " +
+                              other + " (" + std::strerror(err) + ")",
+                          error);
+        return refuse(moved, error);
+    }
+    const int err = errno;
+    if (!names(name_, *replaced_)) return refuse(moved, error);
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+        return fail("cannot write", err, error);
+    // A file system that cannot swap names: checked just before, then renamed over.
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        return fail("cannot write", errno, error);
     return true;
 }
 

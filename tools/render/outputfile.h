@@ -60,6 +60,9 @@ private:
     // open()'s steps; -1 from resolve: the path changed while it was resolved, try again.
     int resolve(const std::string& path, std::string& error);
     bool openStandardOutput(std::string& error);
+    // Puts the new file, under its temporary name, in place of the file found at the start,
+    // and of no other. `written`: the new file.
+    bool replace(FileId written, std::string& error);
     // old: the file replaced, and acl: its access ACL.
     bool makeNewFile(const struct stat* old, const std::string& acl, std::string& error);
 
