@@ -516,9 +516,10 @@ bool OutputFile::replace(FileId written, std::string& error) {
         if (names(temporary_, *replaced_)) {
             if (::unlinkat(folder_, temporary_.c_str(), 0) == 0) return true;
             const int err = errno;
+            const std::string stays = temporary_;
             clearPending();  // the old file's data: not to be removed by a later step
             temporary_.clear();
-            return refuse("replaced " + path_ + ", but its old data stays as " + temporary_ + ": " +
+            return refuse("replaced " + path_ + ", but its old data stays as " + stays + ": " +
                               std::strerror(err),
                           error);
         }

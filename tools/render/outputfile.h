@@ -33,7 +33,8 @@ public:
     // "-", or any name of the file standard output is, means standard output. The new file is
     // made here, so that a missing folder, one that cannot be written, a write-protected output
     // or one that the sticky bit keeps from the caller fails before any work is done. A replaced
-    // file keeps its mode, and its owner and group where the caller may set them. A name that
+    // file keeps its mode and access ACL, and its owner and group where the caller may set them;
+    // a new one gets what any new file in its folder gets. A name that
     // is a dangling link, or that names a deleted file or a memory file, is refused. On failure
     // returns false and says why in `error`.
     bool open(const std::string& path, std::string& error);
