@@ -347,6 +347,7 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
     for (const Case& c : cases) {
         // SIGKILL cannot be caught: only a file with no name yet goes with the process then.
         if (c.around.killOnceOpen == SIGKILL && !unnamedFiles) continue;
+        if (c.around.openFiles != RLIM_INFINITY && kSanitized) continue;
         SCOPED_TRACE(testing::Message() << c.what << ": " << c.arguments);
         // What standard output held before: nothing of a failed run is added, nor is it cut.
         const bool relativeOutput =

@@ -42,6 +42,13 @@ struct Surroundings {
     int signalOnCreate = 0;  // sent by the kernel as the run first makes a name in the folder
 };
 
+// Under a sanitizer, whose runtime needs descriptors of its own in the renderer too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The status of a run that could not be set up as asked.
 constexpr int kNotRun = 125;
 
