@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,28 @@ ParamSetting parseParam(const char* text) {
     if (end == v || *end != 0 || !(value >= 0 && value <= 1))
         bad("value is not a normalized number in 0..1");
     return {static_cast<int>(index), value};
+}
+
+// One line of the report, formatted as printf does.
+[[gnu::format(printf, 2, 3)]] void appendLine(std::string& to, const char* format, ...) {
+    char line[256];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    to += line;
+    to += '\n';
+}
+
+// A report that does not reach its reader (a full disk, a closed descriptor) is a failure, as
+// the standard tools count it: it is written and flushed at once, so that the error is known.
+bool writeReport(FILE* to, const std::string& report) {
+    errno = 0;
+    if (std::fputs(report.c_str(), to) >= 0 && std::fflush(to) == 0) return true;
+    std::fprintf(stderr, "brindlewave-render: cannot write the report to %s: %s\n",
+                 to == stdout ? "standard output" : "standard error",
+                 std::strerror(errno ? errno : EIO));
+    return false;
 }
 
 int run(int argc, char** argv) {
@@ -248,20 +271,20 @@ int run(int argc, char** argv) {
         rigging::destroyFree(client);
         return 1;
     }
-    // The WAV on standard output leaves the report to standard error.
-    FILE* report = output.isStandardOutput() ? stderr : stdout;
-    std::fprintf(report, "frames %d, rate %.0f Hz, layout %d,%d, block %d\n", out.frames(),
-                 out.sampleRate, ins, outs, block);
+    std::string report;
+    appendLine(report, "frames %d, rate %.0f Hz, layout %d,%d, block %d", out.frames(),
+               out.sampleRate, ins, outs, block);
     for (int c = 0; c < outs; ++c)
-        std::fprintf(report, "output %d: peak %.2f dBFS, rms %.2f dBFS\n", c,
-                     peakDb(out, c, 0, out.frames()), rmsDb(out, c, 0, out.frames()));
+        appendLine(report, "output %d: peak %.2f dBFS, rms %.2f dBFS", c,
+                   peakDb(out, c, 0, out.frames()), rmsDb(out, c, 0, out.frames()));
     const EngineUnits& u = client->units();
     for (int b = 0; b < kEngineBands; ++b)
-        std::fprintf(report, "band %d meter: in %.2f dB, out %.2f dB\n", b + 1,
-                     decibelsOfDouble(u.preDetectors[b]->getEnvelope()),
-                     decibelsOfDouble(u.postDetectors[b]->getEnvelope()));
+        appendLine(report, "band %d meter: in %.2f dB, out %.2f dB", b + 1,
+                   decibelsOfDouble(u.preDetectors[b]->getEnvelope()),
+                   decibelsOfDouble(u.postDetectors[b]->getEnvelope()));
     rigging::destroyFree(client);
-    return 0;
+    // The WAV on standard output leaves the report to standard error.
+    return writeReport(output.isStandardOutput() ? stderr : stdout, report) ? 0 : 1;
 }
 
 }  // namespace
@@ -278,10 +301,20 @@ int main(int argc, char** argv) {
     }
     // Running out of memory is an error like any other: one line, and the new output file goes
     // with the stack.
+    int status;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "brindlewave-render: out of memory\n");
-        return 1;
+        status = 1;
     }
+    // What is still buffered (--help) goes now, and a file system may report a failed write
+    // only when the file is closed: either fails the run.
+    errno = 0;
+    if (std::fclose(stdout) != 0 && status == 0) {
+        std::fprintf(stderr, "brindlewave-render: cannot write standard output: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        status = 1;
+    }
+    return status;
 }

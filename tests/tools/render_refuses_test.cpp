@@ -2,174 +2,30 @@
 // a non-zero exit, never an abort, and nothing of a refused length is made or read first. Nor
 // does it ever destroy a file or leave a partial one.
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "renderer_process.h"
 #include "testsignal.h"
 #include "wav.h"
 
 namespace brindlewave::render {
 namespace {
-
-struct Outcome {
-    int status = -1;  // exit status; -1 when ended by a signal
-    std::string stderrText;
-};
-
-// What a user with no files of their own runs as; root makes the files it acts on theirs.
-constexpr uid_t kOtherUser = 65534;
-
-struct Surroundings {
-    std::string folder = ".";          // where it runs
-    std::string standardOutput = "";   // appended to, relative to the folder; none: /dev/null
-    rlim_t fileLimit = RLIM_INFINITY;  // the largest file it may write
-    bool plainUser = false;     // as root too, the files' permissions hold, as for any other user
-    int killOnceOpen = 0;       // a signal sent as soon as it holds a file open in the folder
-    std::string onceOpen = "";  // a command run in the folder then instead
-    bool standardErrorClosed = false;
-    // Root only: as kOtherUser; without /proc, so without files that have no name until complete.
-    bool otherUser = false;
-    bool withoutProc = false;
-};
-
-// What is masked for a run without /proc. A sanitizer reads its options and its threads there:
-// under one, only what the renderer itself uses of /proc goes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* kProc = "/proc/self/fd";
-#else
-constexpr const char* kProc = "/proc";
-#endif
-
-// The status of a run that could not be set up as asked.
-constexpr int kNotRun = 125;
-
-// Whether `child` holds a file in `folder` open.
-bool holdsFileIn(pid_t child, const std::string& folder) {
-    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
-    bool found = false;
-    if (DIR* d = ::opendir(fds.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            char to[PATH_MAX];
-            const ssize_t n = ::readlink((fds + "/" + e->d_name).c_str(), to, sizeof to - 1);
-            if (n > 0 && std::string(to, std::size_t(n)).rfind(folder + "/", 0) == 0) found = true;
-        }
-        ::closedir(d);
-    }
-    return found;
-}
-
-Outcome runRenderer(const std::string& arguments, const Surroundings& around = {}) {
-    const std::string errPath =
-        ::testing::TempDir() + "render_refuses_" + std::to_string(::getpid()) + ".err";
-    const std::string out = around.standardOutput.empty() ? "/dev/null" : around.standardOutput;
-    // Another user may not reach the build: they run the renderer through a descriptor.
-    const int binary = around.otherUser ? ::open(BRINDLEWAVE_RENDER, O_RDONLY) : -1;
-    const std::string render =
-        around.otherUser ? "/proc/self/fd/" + std::to_string(binary) : BRINDLEWAVE_RENDER;
-    const std::string cmd = "cd '" + around.folder + "' && exec " + render + " " + arguments +
-                            " >> '" + out + "' < /dev/null" +
-                            (around.standardErrorClosed ? " 2>&-" : "");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || ::dup2(err, STDERR_FILENO) != STDERR_FILENO) ::_exit(126);
-        // SIGXFSZ stays as it is: the renderer itself makes the limit fail a write.
-        const rlimit limit{around.fileLimit, around.fileLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        // Gone from what this process and all it runs may ever have.
-        if (around.plainUser && ::geteuid() == 0 &&
-            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0)
-            ::_exit(126);
-        // An empty file system over /proc, in a mount namespace of its own. (/proc/self is this
-        // process, as the shell and the renderer it becomes are.)
-        if (around.withoutProc &&
-            (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             ::mount("none", kProc, "tmpfs", 0, "size=16k") != 0))
-            ::_exit(kNotRun);
-        if (around.otherUser && (binary < 0 || ::geteuid() != 0 || ::setgroups(0, nullptr) != 0 ||
-                                 ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0 ||
-                                 ::access(around.folder.c_str(), X_OK) != 0))
-            ::_exit(kNotRun);
-        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (binary >= 0) ::close(binary);
-    int raw = 0;
-    Outcome r;
-    if (child < 0) return r;
-    pid_t ended = 0;
-    if (around.killOnceOpen || !around.onceOpen.empty()) {
-        char* folder = ::realpath(around.folder.c_str(), nullptr);
-        for (int waited = 0; waited < 10000 && (ended = ::waitpid(child, &raw, WNOHANG)) == 0;
-             ++waited) {
-            if (folder && holdsFileIn(child, folder)) {
-                if (around.killOnceOpen) ::kill(child, around.killOnceOpen);
-                if (!around.onceOpen.empty()) {
-                    const std::string command = "cd '" + around.folder + "' && " + around.onceOpen;
-                    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::free(folder);
-    }
-    if (ended != child && ::waitpid(child, &raw, 0) != child) return r;
-    if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-    std::ifstream f(errPath);
-    r.stderrText.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    std::remove(errPath.c_str());
-    return r;
-}
-
-void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 struct Case {
     const char* what;
@@ -310,6 +166,16 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
         ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
         ASSERT_EQ(::chown((dir + "/old.wav").c_str(), kOtherUser, kOtherUser), 0);
     }
+    // A full file to open as standard output, to read and write; and files with no name, a
+    // deleted one and a memory one, open as descriptors the runs inherit.
+    const std::vector<unsigned char> full(100000, 'f');
+    writeFile(dir + "/full.out", full);
+    // (The deleted one elsewhere: a run holds it, but no file in the folder.)
+    std::string deletedName = ::testing::TempDir() + "render_deleted_XXXXXX";
+    const int deleted = ::mkstemp(deletedName.data());
+    const int memory = ::memfd_create("render", 0);
+    ASSERT_EQ(::unlink(deletedName.c_str()), 0);
+    for (int fd : {deleted, memory}) ASSERT_EQ(::write(fd, old.data(), old.size()), 3);
     const std::set<std::string> fixture = namesIn(dir);
     std::map<std::string, std::set<std::string>> folders;
     for (const char* name : {"sub", "d", "e", "sticky"}) folders[name] = namesIn(dir + "/" + name);
@@ -351,6 +217,30 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
     const Surroundings otherUser{.folder = dir, .otherUser = true};
     const Surroundings noProc{.folder = dir, .withoutProc = true};
     const Surroundings abortedNoProc{.folder = dir, .killOnceOpen = SIGABRT, .withoutProc = true};
+    const Surroundings fullDisk{.folder = dir, .standardOutput = "/dev/full"};
+    const Surroundings noStandardOutput{.folder = dir, .standardOutputClosed = true};
+    const Surroundings neither{
+        .folder = dir, .standardErrorClosed = true, .standardOutputClosed = true};
+    const Surroundings fullReadWrite{
+        .folder = dir, .standardOutput = "full.out", .fileLimit = small, .readWrite = true};
+    const Surroundings fewFiles{.folder = dir, .openFiles = 4};
+    // A file system without unnamed files; one that cannot swap names or rename without
+    // replacing either.
+    const Surroundings noUnnamed{.folder = dir, .noUnnamedFiles = true};
+    const Surroundings oldFs{.folder = dir, .noUnnamedFiles = true, .noRenameFlags = true};
+    // The render held until its input comes, while old.wav is replaced by a copy of itself, or
+    // y.wav is made.
+    const std::string replacedMeanwhile =
+        "{ cp -p old.wav copy && mv copy old.wav && cat x.wav; } > fifo";
+    const std::string madeMeanwhile = "{ cat old.wav > y.wav && cat x.wav; } > fifo";
+    auto meanwhile = [&](const std::string& command, Surroundings around) {
+        around.onceOpen = command;
+        return around;
+    };
+    auto terminated = [&](Surroundings around, bool onCreate) {
+        (onCreate ? around.signalOnCreate : around.killOnceOpen) = SIGTERM;
+        return around;
+    };
     const Case cases[] = {
         {"output is the input", "--input x.wav --output x.wav", here, 2,
          "--output x.wav is the input file", nullptr},
@@ -404,11 +294,66 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
          "", nullptr},
         {"aborted while it renders, without /proc",
          "--signal noise:-10 --seconds 60 --output y.wav", abortedNoProc, -1, "", nullptr},
+        {"terminated while it renders", "--signal noise:-10 --seconds 60 --output y.wav",
+         terminated(here, false), -1, "", nullptr},
+        {"terminated while it renders, without unnamed files",
+         "--signal noise:-10 --seconds 60 --output y.wav", terminated(noUnnamed, false), -1, "",
+         nullptr},
+        {"terminated as its temporary file is made", noise + "--output y.wav",
+         terminated(noUnnamed, true), -1, "", nullptr},
+        {"terminated as the new file is named beside the old", "--input x.wav --output old.wav",
+         terminated(here, true), -1, "", nullptr},
+        // What the output's name names is checked when it is replaced or taken.
+        {"old.wav replaced while it renders", "--input fifo --output old.wav",
+         meanwhile(replacedMeanwhile, here), 1, "cannot replace old.wav: it no longer names",
+         nullptr},
+        {"old.wav replaced while it renders, on an old file system",
+         "--input fifo --output old.wav", meanwhile(replacedMeanwhile, oldFs), 1,
+         "cannot replace old.wav: it no longer names", nullptr},
+        {"y.wav made while it renders", "--input fifo --output y.wav",
+         meanwhile(madeMeanwhile, here), 1, "a file of that name appeared during the render",
+         "y.wav", &old},
+        {"y.wav made while it renders, without unnamed files", "--input fifo --output y.wav",
+         meanwhile(madeMeanwhile, noUnnamed), 1, "a file of that name appeared during the render",
+         "y.wav", &old},
+        {"y.wav made while it renders, on an old file system", "--input fifo --output y.wav",
+         meanwhile(madeMeanwhile, oldFs), 1, "a file of that name appeared during the render",
+         "y.wav", &old},
+        {"a new file without unnamed files", "--input x.wav --output y.wav", noUnnamed, 0, "",
+         "y.wav"},
+        {"a new file on an old file system", "--input x.wav --output y.wav", oldFs, 0, "", "y.wav"},
+        {"over an output already there, on an old file system", "--input x.wav --output old.wav",
+         oldFs, 0, "", "old.wav"},
+        {"out of descriptors", noise + "--output old.wav", fewFiles, 1,
+         "cannot create old.wav: Too many open files", nullptr},
+        {"a deleted file named through /proc",
+         noise + "--output /proc/self/fd/" + std::to_string(deleted), here, 1,
+         "it is a deleted file or a memory file", nullptr},
+        {"a memory file named through /proc",
+         noise + "--output /proc/self/fd/" + std::to_string(memory), here, 1,
+         "it is a deleted file or a memory file", nullptr},
+        {"a read-write standard output that fills up", noise + "--output -", fullReadWrite, 1,
+         "cannot write standard output: File too large", nullptr},
+        // The report fails as a write does; what was written stays.
+        {"report to a full disk", "--signal noise:-10 --seconds 0.5", fullDisk, 1,
+         "cannot write the report to standard output: No space left on device", nullptr},
+        {"report with standard output closed", "--input x.wav --output y.wav", noStandardOutput, 1,
+         "cannot write the report to standard output: Bad file descriptor", "y.wav"},
+        {"help to a full disk", "--help", fullDisk, 1,
+         "cannot write standard output: No space left on device", nullptr},
+        {"standard output and standard error closed", "--input cut.wav --output y.wav", neither, 1,
+         "", "y.wav", &headRendered},
     };
     for (const Case& c : cases) {
         // SIGKILL cannot be caught: only a file with no name yet goes with the process then.
         if (c.around.killOnceOpen == SIGKILL && !unnamedFiles) continue;
+        if (c.around.openFiles != RLIM_INFINITY && kSanitized) continue;
         SCOPED_TRACE(testing::Message() << c.what << ": " << c.arguments);
+        // What standard output held before: nothing of a failed run is added, nor is it cut.
+        const bool relativeOutput =
+            !c.around.standardOutput.empty() && c.around.standardOutput[0] != '/';
+        const std::size_t outputBefore =
+            relativeOutput ? readFile(dir + "/" + c.around.standardOutput).size() : 0;
         const Outcome r = runRenderer(c.arguments, c.around);
         // Not root, or no mount namespace to be had.
         if (r.status == kNotRun && (c.around.otherUser || c.around.withoutProc)) continue;
@@ -418,6 +363,11 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
             if (!*c.message) {
                 EXPECT_EQ(r.stderrText, "");
             }
+        } else if (c.status < 0) {
+            EXPECT_EQ(r.signal,
+                      c.around.killOnceOpen ? c.around.killOnceOpen : c.around.signalOnCreate);
+        } else if (c.around.standardErrorClosed) {
+            EXPECT_EQ(r.stderrText, "");
         } else if (c.status > 0) {
             EXPECT_EQ(r.stderrText.rfind("brindlewave-render: ", 0), 0u) << r.stderrText;
             EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
@@ -429,7 +379,7 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
                 EXPECT_TRUE(readFile(dir + "/" + name) == bytes) << name << " changed";
             }
         std::set<std::string> expected = fixture;
-        for (const std::string& made : {result, c.around.standardOutput})
+        for (const std::string& made : {result, relativeOutput ? c.around.standardOutput : ""})
             if (!made.empty()) expected.insert(made.substr(0, made.find('/')));
         EXPECT_EQ(namesIn(dir), expected);
         for (const auto& [folder, names] : folders)
@@ -444,8 +394,8 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
                 EXPECT_EQ(st.st_mode & 0777, fixture.count(result) ? 0640 : (0666 & ~mask));
                 EXPECT_EQ(st.st_uid, owners.count(result) ? owners[result] : ::geteuid());
             }
-        } else if (!c.around.standardOutput.empty() && c.around.standardOutput != "x.wav") {
-            EXPECT_EQ(readFile(dir + "/" + c.around.standardOutput).size(), 0u);
+        } else if (relativeOutput && c.around.standardOutput != "x.wav") {
+            EXPECT_EQ(readFile(dir + "/" + c.around.standardOutput).size(), outputBefore);
         }
         // Back to the fixture for the next case; a folder swapped for a link is one again.
         for (const std::string& made : namesIn(dir))
@@ -460,6 +410,14 @@ TEST(RenderRefuses, NeverDestroysAFileNorLeavesAPartialOne) {
                     std::filesystem::remove_all(dir + "/" + folder + "/" + made);
         }
         writeFile(dir + "/old.wav", old);
+        writeFile(dir + "/full.out", full);
+    }
+    // Nothing was written to the files with no name.
+    for (int fd : {deleted, memory}) {
+        unsigned char held[4] = {};
+        EXPECT_EQ(::pread(fd, held, sizeof held, 0), 3);
+        EXPECT_EQ(std::memcmp(held, old.data(), 3), 0);
+        ::close(fd);
     }
     std::filesystem::remove_all(dir);
 }

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <limits>
 
+#include "accessacl.h"
+
 namespace brindlewave::render {
 
 namespace {
@@ -104,6 +106,11 @@ void split(const std::string& path, std::string& folder, std::string& name) {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a lookup failed because the path changed while it was followed.
+bool changed(int err) {
+    return err == 0 || err == ENOENT || err == ENOTDIR;
+}
+
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -126,7 +133,7 @@ bool pathOf(int fd, std::string& path) {
 }
 
 // The name a write to `path` lands on, the symbolic links at its end followed in user space.
-// Only a guess, to be checked against the file the kernel opened.
+// Only a guess, to be checked against the file the kernel opened. On failure errno says why.
 bool followLinks(std::string path, std::string& target) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -137,10 +144,14 @@ bool followLinks(std::string path, std::string& target) {
         }
         char link[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-        if (n <= 0 || n == sizeof link) return false;
+        if (n <= 0 || n == sizeof link) {
+            if (n >= 0) errno = n == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
         const std::string to(link, std::size_t(n));
         path = to[0] == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -177,7 +188,8 @@ bool hasCapability(int capability) {
 
 // The owner and group of the file replaced, where the caller may set them, as its mode is kept.
 // A group that cannot be kept gets only what others get, so that no one gains access.
-bool keepOwner(int fd, const struct stat& old, mode_t& mode, int& err) {
+bool keepOwner(int fd, const struct stat& old, mode_t& mode, bool& groupKept, int& err) {
+    groupKept = true;
     struct stat now {};
     if (::fstat(fd, &now) != 0) {
         err = errno;
@@ -197,6 +209,7 @@ bool keepOwner(int fd, const struct stat& old, mode_t& mode, int& err) {
         return false;
     }
     mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    groupKept = false;
     return true;
 }
 
@@ -246,7 +259,7 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                 "cannot write " + path_ + ": not writing through a dangling symbolic link", error);
         }
         if (errno != ENOENT) return fail("cannot create", errno, error);
-        return makeNewFile(nullptr, error);
+        return makeNewFile(nullptr, {}, error);
     }
     struct stat st {};
     struct stat out1 {};
@@ -279,20 +292,31 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                       error);
     // Its folder: where /proc says the file is, or failing that (without /proc), where the
     // links lead when followed by hand. Either is taken only if the name in the folder opened
-    // is the file the kernel opened.
+    // is the file the kernel opened. `err` is why the last try failed; 0: another file.
+    int err = 0;
     auto pin = [&](const std::string& where) {
         std::string folder;
         split(where, folder, name_);
         if (folder_ >= 0) ::close(folder_);
         folder_ = openFolder(folder);
         struct stat there {};
-        return folder_ >= 0 &&
-               ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-               sameFile(there, st);
+        err = folder_ < 0 || ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0
+                  ? errno
+                  : 0;
+        return err == 0 && sameFile(there, st);
     };
     std::string where;
-    if (!(pathOf(file.fd, where) && pin(where)) && !(followLinks(path, where) && pin(where)))
+    bool pinned = pathOf(file.fd, where) && pin(where);
+    if (!pinned && followLinks(path, where))
+        pinned = pin(where);
+    else if (!pinned)
+        err = errno;
+    if (!pinned) {
+        // Only a path that changed meanwhile is worth another try; running out of descriptors
+        // or memory, or a folder the caller may not enter, is not.
+        if (!changed(err)) return fail("cannot create", err, error);
         return -1;
+    }
     // What the file's permissions refuse the caller, replacing it would do all the same.
     if (::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail("cannot write", errno, error);
@@ -307,8 +331,13 @@ int OutputFile::resolve(const std::string& path, std::string& error) {
                           ": in a sticky folder only the file's owner or the folder's owner may "
                           "replace it",
                       error);
+    std::string acl;
+    if (!readAccessAcl(file.fd, folder_, name_, acl, err)) {
+        if (!changed(err)) return fail("cannot read the access ACL of", err, error);
+        return -1;
+    }
     replaced_ = FileId{st.st_dev, st.st_ino};
-    return makeNewFile(&st, error);
+    return makeNewFile(&st, acl, error);
 }
 
 bool OutputFile::openStandardOutput(std::string& error) {
@@ -327,18 +356,14 @@ bool OutputFile::openStandardOutput(std::string& error) {
     return true;
 }
 
-bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
-    mode_t mode;
-    if (old) {
-        mode = old->st_mode & 0777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+bool OutputFile::makeNewFile(const struct stat* old, const std::string& acl, std::string& error) {
+    // A new output gets what any new file there gets: the kernel applies the umask, or the
+    // folder's default ACL, to 0666. One that replaces a file is the caller's alone until it has
+    // that file's rights.
+    const mode_t created = old ? 0600 : 0666;
     // With no name yet. Naming it later goes through /proc, so where /proc cannot name it, it
     // is as if the file system did not offer it.
-    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, created);
     int err = fd_ < 0 ? errno : 0;
     if (fd_ >= 0 && !procNames(fd_)) {
         ::close(fd_);
@@ -355,7 +380,7 @@ bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
         if (!temporaryName(name_, name, err)) break;
         const SignalsHeld held;
         fd_ = ::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
+                       created);
         if (fd_ < 0) {
             err = errno;
             continue;
@@ -369,9 +394,14 @@ bool OutputFile::makeNewFile(const struct stat* old, std::string& error) {
                           std::strerror(err) + ")",
                       error);
     if (fd_ < 0) return fail("cannot create", err, error);
-    // The new file gets what a plain creation would give it, or what the file it replaces had.
-    if (old && !keepOwner(fd_, *old, mode, err)) return fail("cannot create", err, error);
+    if (!old) return true;
+    // What the file it replaces had: owner, mode, then the ACL, which sets the mode's group bits
+    // to its mask again.
+    mode_t mode = old->st_mode & 0777;
+    bool groupKept;
+    if (!keepOwner(fd_, *old, mode, groupKept, err)) return fail("cannot create", err, error);
     if (::fchmod(fd_, mode) != 0) return fail("cannot create", errno, error);
+    if (!writeAccessAcl(fd_, acl, groupKept, err)) return fail("cannot create", err, error);
     return true;
 }
 
@@ -437,23 +467,15 @@ bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error
             }
         }
     }
+    struct stat written {};
+    if (::fstat(fd_, &written) != 0) return fail("cannot write", errno, error);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail("cannot write", errno, error);
     {
         const SignalsHeld held;
         if (replaced_) {
-            // Only the file found at the start is replaced: another that took its name since
-            // stays.
-            struct stat now {};
-            if (::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-                now.st_dev != replaced_->dev || now.st_ino != replaced_->ino)
-                return refuse("cannot replace " + path_ +
-                                  ": it no longer names the file it named when the render began; "
-                                  "what it names now is left as it is",
-                              error);
-            if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
-                return fail("cannot write", errno, error);
+            if (!replace(FileId{written.st_dev, written.st_ino}, error)) return false;
         } else {
             // A new output replaces nothing. Where the file system cannot rename so, a link
             // cannot replace a name either.
@@ -479,12 +501,64 @@ bool OutputFile::commit(std::span<const unsigned char> bytes, std::string& error
     return true;
 }
 
+bool OutputFile::replace(FileId written, std::string& error) {
+    auto names = [&](const std::string& name, FileId id) {
+        struct stat st {};
+        return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               st.st_dev == id.dev && st.st_ino == id.ino;
+    };
+    const std::string moved = "cannot replace " + path_ +
+                              ": it no longer names the file it named when the render began; "
+                              "what it names now is left as it is";
+    // Swapped in one step, so that no file can take the name between a check and the rename;
+    // the temporary name then holds what the output's name held.
+    if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        if (names(temporary_, *replaced_)) {
+            if (::unlinkat(folder_, temporary_.c_str(), 0) == 0) return true;
+            const int err = errno;
+            const std::string stays = temporary_;
+            clearPending();  // the old file's data: not to be removed by a later step
+            temporary_.clear();
+            return refuse("replaced " + path_ + ", but its old data stays as " + stays + ": " +
+                              std::strerror(err),
+                          error);
+        }
+        // A file that took the name meanwhile gets it back, and ours goes. What came back
+        // instead of ours, had a third file taken the name in that instant, stays too.
+        const bool back =
+            ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0;
+        const int err = errno;
+        const std::string other = temporary_;
+        if (!back || !names(temporary_, written)) {
+            clearPending();
+            temporary_.clear();
+        }
+        if (!back)
+            return refuse("cannot replace " + path_ +
+                              ": it no longer names the file it named when the render began, and "
+                              "the file that took the name could not be given it back; it is " +
+                              other + " (" + std::strerror(err) + ")",
+                          error);
+        return refuse(moved, error);
+    }
+    const int err = errno;
+    if (!names(name_, *replaced_)) return refuse(moved, error);
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+        return fail("cannot write", err, error);
+    // A file system that cannot swap names: checked just before, then renamed over.
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        return fail("cannot write", errno, error);
+    return true;
+}
+
 void OutputFile::discard() noexcept {
     if (fd_ >= 0 && !standardOutput_) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) {
-        clearPending();
+        // Forgotten by the signal handler only once it is gone, so that a signal in between
+        // still removes it.
         ::unlinkat(folder_, temporary_.c_str(), 0);
+        clearPending();
         temporary_.clear();
     }
     if (folder_ >= 0) ::close(folder_);

@@ -33,7 +33,8 @@ public:
     // "-", or any name of the file standard output is, means standard output. The new file is
     // made here, so that a missing folder, one that cannot be written, a write-protected output
     // or one that the sticky bit keeps from the caller fails before any work is done. A replaced
-    // file keeps its mode, and its owner and group where the caller may set them. A name that
+    // file keeps its mode and access ACL, and its owner and group where the caller may set them;
+    // a new one gets what any new file in its folder gets. A name that
     // is a dangling link, or that names a deleted file or a memory file, is refused. On failure
     // returns false and says why in `error`.
     bool open(const std::string& path, std::string& error);
@@ -60,7 +61,11 @@ private:
     // open()'s steps; -1 from resolve: the path changed while it was resolved, try again.
     int resolve(const std::string& path, std::string& error);
     bool openStandardOutput(std::string& error);
-    bool makeNewFile(const struct stat* old, std::string& error);  // old: the file replaced
+    // Puts the new file, under its temporary name, in place of the file found at the start,
+    // and of no other. `written`: the new file.
+    bool replace(FileId written, std::string& error);
+    // old: the file replaced, and acl: its access ACL.
+    bool makeNewFile(const struct stat* old, const std::string& acl, std::string& error);
 
     std::string path_;       // as given, for messages
     int folder_ = -1;        // the folder the new file is made in, opened once
