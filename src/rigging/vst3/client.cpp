@@ -42,15 +42,14 @@ IComponentHandler* VST3Client::acquireComponentHandler() noexcept {
 }
 
 Linux::IRunLoop* VST3Client::acquireRunLoop(IPlugFrame* frame) noexcept {
-    void* loop = nullptr;
-    if (frame != nullptr && frame->queryInterface(Linux::IRunLoop::iid, &loop) == kResultOk &&
-        loop != nullptr)
+    auto askFor = [](FUnknown* host) -> Linux::IRunLoop* {
+        void* loop = nullptr;
+        if (host == nullptr || host->queryInterface(Linux::IRunLoop::iid, &loop) != kResultOk)
+            return nullptr;
         return static_cast<Linux::IRunLoop*>(loop);
-    loop = nullptr;
-    if (hostApplication_ != nullptr &&
-        hostApplication_->queryInterface(Linux::IRunLoop::iid, &loop) == kResultOk)
-        return static_cast<Linux::IRunLoop*>(loop);
-    return nullptr;
+    };
+    if (Linux::IRunLoop* loop = askFor(frame)) return loop;
+    return askFor(hostApplication_);
 }
 
 // ---- Identity

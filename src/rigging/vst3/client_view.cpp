@@ -57,12 +57,9 @@ tresult RiggingView::attached(void* parent, FIDString type) {
     MutexLock lock(owner_->viewMutex());
     // Edits reach the host on its UI thread through its run loop, from the first gesture on.
     // A host that offers none is called from the editor's threads: it leaves no other way.
-    if (Linux::IRunLoop* loop = owner_->acquireRunLoop(frame_)) {
-        if (!owner_->editRelay().attach(loop)) owner_->editRelay().detach();
-        loop->release();
-    } else {
-        owner_->editRelay().detach();
-    }
+    Linux::IRunLoop* loop = owner_->acquireRunLoop(frame_);
+    owner_->editRelay().attach(loop);
+    if (loop != nullptr) loop->release();
     void* window = owner_->client().openGUI(parent, nullptr, GraphicsBackend::x11EmbedWindowID);
     if (window == nullptr) owner_->editRelay().detach();
     return window != nullptr ? kResultOk : kResultFalse;

@@ -29,21 +29,22 @@ EditRelay::~EditRelay() = default;
 
 bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
     if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
-    if (loop == nullptr) return false;
     {
         MutexLock lock(mutex_);
-        if (loop == loop_) return true;
+        if (loop == loop_) return loop != nullptr;
     }
-    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (fd < 0) return false;
-    loop->addRef();
-    if (loop->registerEventHandler(this, fd) != kResultOk) {
+    const int fd = loop != nullptr ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
+    if (fd >= 0) {
+        loop->addRef();
+        if (loop->registerEventHandler(this, fd) == kResultOk) {
+            replaceLoop(loop, fd);
+            return true;
+        }
         loop->release();
         close(fd);
-        return false;
     }
-    replaceLoop(loop, fd);
-    return true;
+    detach();
+    return false;
 }
 
 void EditRelay::detach() noexcept {

@@ -35,8 +35,8 @@ public:
 
     // Main thread. Registers on `loop` (taking a reference of its own) and relays from then
     // on; true when relaying. Already on that loop: nothing changes. On another loop: what
-    // was queued is handed on and the old loop released. False, with nothing registered, when
-    // the loop refuses or no descriptor can be made.
+    // was queued is handed on and the old loop released. No loop, one that refuses, or no
+    // descriptor to be had: detaches and answers false.
     bool attach(vst3::Linux::IRunLoop* loop) noexcept;
     // Main thread: stops relaying, hands on what was queued, unregisters and releases the
     // loop. Harmless when not attached.

@@ -386,25 +386,22 @@ TEST_F(Vst3Editor, ADragWhileTheHostIsBusyReachesItAsOneBeginTheLatestValueAndOn
     EXPECT_EQ(next.extraRefs(), 0);
 }
 
-// A host that offers no run loop, neither on the frame nor on its context, is still told of
-// every edit: from the editor's own thread, the only one there is then.
-TEST_F(Vst3Editor, WithoutARunLoopEveryEditStillReachesTheHost) {
+// Frames without a run loop. A host that offers none on its context either is still told of
+// every edit: from the editor's own thread, the only one there is then. A host whose context
+// (given to initialize) offers one is told on its UI thread.
+TEST_F(Vst3Editor, WithoutARunLoopOnTheFrameTheContextServesOrTheEditorCallsTheHostItself) {
     X11Parent host;
     if (!host.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(openDefaultEditor(host, false));
-    editorsession::Host seen = sessionHost();
-    EXPECT_EQ(editorsession::playGlobalKnobLinks(host, seen), "");
+    EXPECT_EQ(editorsession::playGlobalKnobLinks(host, sessionHost()), "");
     const auto made = handler.calls();
     ASSERT_FALSE(made.empty());
     for (const auto& c : made) EXPECT_NE(c.thread, uiThread);
     EXPECT_EQ(checkEdits(made, made.front().thread, nullptr), "");
     closeEditor(host);
-}
+    EXPECT_EQ(view->release(), 0u);
+    view = nullptr;
 
-// A host whose frame has no run loop but whose context (given to initialize) has one.
-TEST_F(Vst3Editor, TheRunLoopOfTheInitializeContextServesWhenTheFrameHasNone) {
-    X11Parent host;
-    if (!host.ok()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(plugin.teardown());
     EditorHostApplication context(&loop);
     ASSERT_TRUE(plugin.create(factory, info.cid));
