@@ -27,24 +27,23 @@ EditRelay::EditRelay(VST3Client* owner) noexcept
 
 EditRelay::~EditRelay() = default;
 
-bool EditRelay::attach(Linux::IRunLoop* loop) noexcept {
+void EditRelay::attach(Linux::IRunLoop* loop) noexcept {
     if (threads_ != nullptr) RIGGING_THREAD(*threads_, main);
     {
         MutexLock lock(mutex_);
-        if (loop == loop_) return loop != nullptr;
+        if (loop == loop_) return;
     }
     const int fd = loop != nullptr ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
     if (fd >= 0) {
         loop->addRef();
         if (loop->registerEventHandler(this, fd) == kResultOk) {
             replaceLoop(loop, fd);
-            return true;
+            return;
         }
         loop->release();
         close(fd);
     }
     detach();
-    return false;
 }
 
 void EditRelay::detach() noexcept {
@@ -76,8 +75,12 @@ void EditRelay::disown() noexcept {
     owner_ = nullptr;
 }
 
-bool EditRelay::post(const Edit& edit) noexcept {
+void EditRelay::send(const Edit& edit) noexcept {
     if (threads_ != nullptr) RIGGING_THREAD(*threads_, editor);
+    if (!post(edit)) handOn(edit);
+}
+
+bool EditRelay::post(const Edit& edit) noexcept {
     MutexLock lock(mutex_);
     if (loop_ == nullptr) return false;
     if (edit.kind == Kind::perform) {
@@ -113,27 +116,24 @@ void EditRelay::deliver() noexcept {
     // One edit at a time and no lock across a host call: the editor keeps queueing meanwhile,
     // and a host call that comes back here (to remove the view, say) goes on in order.
     Edit edit;
-    while (take(edit)) {
-        if (owner_ == nullptr) continue;
-        if (IComponentHandler* h = owner_->acquireComponentHandler()) {
-            call(*h, edit);
-            h->release();
-        }
-    }
+    while (take(edit)) handOn(edit);
 }
 
-void EditRelay::call(IComponentHandler& handler, const Edit& edit) noexcept {
+void EditRelay::handOn(const Edit& edit) noexcept {
+    IComponentHandler* h = owner_ != nullptr ? owner_->acquireComponentHandler() : nullptr;
+    if (h == nullptr) return;
     switch (edit.kind) {
         case Kind::begin:
-            handler.beginEdit(edit.id);
+            h->beginEdit(edit.id);
             break;
         case Kind::perform:
-            handler.performEdit(edit.id, edit.value);
+            h->performEdit(edit.id, edit.value);
             break;
         case Kind::end:
-            handler.endEdit(edit.id);
+            h->endEdit(edit.id);
             break;
     }
+    h->release();
 }
 
 tresult EditRelay::queryInterface(const TUID iid, void** obj) {

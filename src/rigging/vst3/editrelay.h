@@ -34,10 +34,10 @@ public:
     EditRelay& operator=(const EditRelay&) = delete;
 
     // Main thread. Registers on `loop` (taking a reference of its own) and relays from then
-    // on; true when relaying. Already on that loop: nothing changes. On another loop: what
-    // was queued is handed on and the old loop released. No loop, one that refuses, or no
-    // descriptor to be had: detaches and answers false.
-    bool attach(vst3::Linux::IRunLoop* loop) noexcept;
+    // on. Already on that loop: nothing changes. On another loop: what was queued is handed on
+    // and the old loop released. No loop, one that refuses, or no descriptor to be had:
+    // detaches.
+    void attach(vst3::Linux::IRunLoop* loop) noexcept;
     // Main thread: stops relaying, hands on what was queued, unregisters and releases the
     // loop. Harmless when not attached.
     void detach() noexcept;
@@ -45,17 +45,15 @@ public:
     // owner, so that a host that calls back late reaches nothing.
     void disown() noexcept;
 
-    // Editor threads (any but the audio thread): queues the edit and wakes the host; false
-    // when not relaying, so the caller calls the host itself. A perform replaces an earlier
-    // perform of the same parameter that no begin or end follows yet, so a fast drag cannot
-    // pile up while the host is busy; begins and ends are never merged or dropped.
-    bool post(const Edit& edit) noexcept;
+    // Editor threads (any but the audio thread): queues the edit and wakes the host while
+    // relaying. A perform replaces an earlier perform of the same parameter that no begin or
+    // end follows yet, so a fast drag cannot pile up while the host is busy; begins and ends
+    // are never merged or dropped. Not relaying, the host is called from here: a host that
+    // offers no run loop leaves no way to its UI thread.
+    void send(const Edit& edit) noexcept;
     // Main thread: hands every queued edit to the component handler the host holds now, oldest
     // first. Edits queued meanwhile (also from inside a host call) are handed on too.
     void deliver() noexcept;
-
-    // The one place an edit becomes a host call.
-    static void call(vst3::IComponentHandler& handler, const Edit& edit) noexcept;
 
     // FUnknown, IEventHandler (the host's UI thread).
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
@@ -70,8 +68,12 @@ private:
     // Relays through `loop` watching `fd` from now on (null and -1: no more), then hands on
     // what was queued and lets go of the loop there was.
     void replaceLoop(vst3::Linux::IRunLoop* loop, int fd) noexcept;
+    // Queues the edit and wakes the host; false when not relaying.
+    bool post(const Edit& edit) noexcept;
     // Takes the next queued edit; false when none is left.
     bool take(Edit& edit) noexcept;
+    // The one place an edit becomes a call of the handler the host holds now, if any.
+    void handOn(const Edit& edit) noexcept;
 
     std::atomic<int> refCount_{1};
     VST3Client* owner_;        // null once disowned

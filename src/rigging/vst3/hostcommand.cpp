@@ -4,28 +4,20 @@
 
 namespace rigging {
 
-void VST3HostCommand::send(const EditRelay::Edit& edit) noexcept {
-    if (owner_->editRelay().post(edit)) return;
-    // A host that offers no run loop leaves no way to its UI thread: it is called from here.
-    if (auto* h = owner_->acquireComponentHandler()) {
-        EditRelay::call(*h, edit);
-        h->release();
-    }
-}
-
 void VST3HostCommand::beginParamEdit(int paramIndex) {
     RIGGING_THREAD(owner_->client().threads(), editor);
-    send({EditRelay::Kind::begin, static_cast<vst3::ParamID>(paramIndex), 0.f});
+    owner_->editRelay().send({EditRelay::Kind::begin, static_cast<vst3::ParamID>(paramIndex), 0.f});
 }
 
 void VST3HostCommand::paramAutomate(int paramIndex, float normalizedValue) {
     RIGGING_THREAD(owner_->client().threads(), editor);
-    send({EditRelay::Kind::perform, static_cast<vst3::ParamID>(paramIndex), normalizedValue});
+    owner_->editRelay().send(
+        {EditRelay::Kind::perform, static_cast<vst3::ParamID>(paramIndex), normalizedValue});
 }
 
 void VST3HostCommand::endParamEdit(int paramIndex) {
     RIGGING_THREAD(owner_->client().threads(), editor);
-    send({EditRelay::Kind::end, static_cast<vst3::ParamID>(paramIndex), 0.f});
+    owner_->editRelay().send({EditRelay::Kind::end, static_cast<vst3::ParamID>(paramIndex), 0.f});
 }
 
 bool VST3HostCommand::requestResize(int, int) {

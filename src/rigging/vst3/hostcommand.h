@@ -23,8 +23,6 @@ public:
     DAW getDAW() override;
 
 private:
-    void send(const EditRelay::Edit& edit) noexcept;
-
     VST3Client* owner_;
 };
 
