@@ -1,10 +1,12 @@
 #include "editorsession.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -24,6 +26,9 @@ constexpr int thresholdLinkOf(int b) {
 }
 constexpr int kThresholdBand1 = thresholdOf(0), kGainBand1 = 13, kGlobalThreshold = 64;
 constexpr int kGlobalGain = 66;
+// The global Threshold and the bands' Thresholds it reaches through their links.
+constexpr int kThresholds[5] = {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2),
+                                thresholdOf(3)};
 // The global Threshold knob's centre.
 constexpr int kGlobalThresholdX = 597, kGlobalThresholdY = 655;
 
@@ -81,7 +86,7 @@ std::string drag(const testhost::X11Parent& parent, const Host& host, int index,
 }
 
 // The first parameter whose values were sent twice in a row, or an empty string.
-std::string repeated(const Host& host, std::initializer_list<int> indices) {
+std::string repeated(const Host& host, std::span<const int> indices) {
     for (int index : indices) {
         const std::vector<double> v = host.performedValues(index);
         const auto same = std::adjacent_find(v.begin(), v.end());
@@ -120,6 +125,35 @@ void settle(const Host& host, int index) {
         quiet = now == seen ? quiet + 1 : 0;
         seen = now;
     }
+}
+
+// The host turns on the Threshold links of the bands given (0-based), and off the others.
+void linkThresholds(const Host& host, std::initializer_list<int> linked) {
+    for (int b = 0; b < 4; ++b)
+        host.automate(thresholdLinkOf(b), std::ranges::count(linked, b) ? 1.0 : 0.0);
+}
+
+// Each Threshold's edit calls so far, and those made since `before`.
+std::array<std::string, 5> thresholdSequences(const Host& host) {
+    std::array<std::string, 5> now;
+    for (int i = 0; i < 5; ++i) now[i] = host.sequence(kThresholds[i]);
+    return now;
+}
+std::array<std::string, 5> thresholdCallsSince(const Host& host,
+                                               const std::array<std::string, 5>& before) {
+    std::array<std::string, 5> added = thresholdSequences(host);
+    for (int i = 0; i < 5; ++i) added[i].erase(0, before[i].size());
+    return added;
+}
+
+// Waits until every Threshold edit begun has ended: the bands' close right after the global
+// one's, in the same release.
+void waitForThresholdsClosed(const Host& host) {
+    testhost::waitFor([&] {
+        for (int i : kThresholds)
+            if (host.begins(i) != host.ends(i)) return false;
+        return true;
+    });
 }
 
 // Presses the global Threshold knob and moves it `steps` steps of dy pixels.
@@ -295,13 +329,13 @@ std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host
                    1e-6))
              .empty())
         return e;
-    if (!(e = repeated(host, {kThresholdBand1})).empty()) return e;
+    if (!(e = repeated(host, std::array{kThresholdBand1})).empty()) return e;
     // 30 steps of 10 px from x 250: the handle stops 100 px short of crossover 2, at x 400.
     if (!(e = drag(parent, host, kCrossover0, 250, 60 + 102, 300, 0, 30)).empty()) return e;
     if (!(e = near("crossover 1 at its stop", hz(host.normalized(kCrossover0)), 316.98, 3.0))
              .empty())
         return e;
-    if (!(e = repeated(host, {kCrossover0})).empty()) return e;
+    if (!(e = repeated(host, std::array{kCrossover0})).empty()) return e;
 
     // The global Threshold knob, every band linked: 45 px up from its default 0.8333, which
     // reaches the top after 30 px; pressed again there and pushed further; then 15 steps with
@@ -327,43 +361,27 @@ std::string playHeldAtLimits(const testhost::X11Parent& parent, const Host& host
                    1e-6))
              .empty())
         return e;
-    return repeated(
-        host, {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2), thresholdOf(3)});
+    return repeated(host, kThresholds);
 }
 
 std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& host) {
-    const int indices[5] = {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2),
-                            thresholdOf(3)};
     // One drag of the global Threshold knob with the given bands linked: each parameter of a
-    // linked band, and the global one, gets one begin, one end and a perform; the others none.
+    // linked band, and the global one, gets one edit (a begin, performs, an end); the others
+    // none.
     auto dragWithLinks = [&](std::initializer_list<int> linked, int dy) -> std::string {
-        bool on[4] = {};
-        for (int b : linked) on[b] = true;
-        for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), on[b] ? 1.0 : 0.0);
-        int begins[5], ends[5], performs[5];
-        for (int i = 0; i < 5; ++i) {
-            begins[i] = host.begins(indices[i]);
-            ends[i] = host.ends(indices[i]);
-            performs[i] = host.performs(indices[i]);
-        }
+        linkThresholds(host, linked);
+        const auto before = thresholdSequences(host);
         std::string e =
             drag(parent, host, kGlobalThreshold, kGlobalThresholdX, kGlobalThresholdY, 0, dy);
         if (!e.empty()) return e;
-        // The bands' edits close right after the global one's, in the same release.
-        testhost::waitFor([&] {
-            for (int i : indices)
-                if (host.begins(i) != host.ends(i)) return false;
-            return true;
-        });
+        waitForThresholdsClosed(host);
+        const auto added = thresholdCallsSince(host, before);
         for (int i = 1; i < 5; ++i) {
-            const std::string what = "parameter " + std::to_string(indices[i]);
-            const int b = host.begins(indices[i]) - begins[i];
-            const int en = host.ends(indices[i]) - ends[i];
-            const int p = host.performs(indices[i]) - performs[i];
-            if (on[i - 1] && (b != 1 || en != 1 || p == 0))
+            const std::string what = "parameter " + std::to_string(kThresholds[i]);
+            const bool on = std::ranges::count(linked, i - 1) != 0;
+            if (on && !isOneEdit(added[i]))
                 return what + " (linked) did not get one begin, one end and a perform";
-            if (!on[i - 1] && (b != 0 || en != 0 || p != 0))
-                return what + " (not linked) got an edit";
+            if (!on && !added[i].empty()) return what + " (not linked) got an edit";
         }
         return {};
     };
@@ -373,9 +391,8 @@ std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& h
     if (!(e = dragWithLinks({0, 2}, -20)).empty()) return "bands 1 and 3 linked: " + e;
 
     // Band 2 linked at the press and unlinked halfway; band 3 linked halfway; 1 and 4 never.
-    for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), b == 1 ? 1.0 : 0.0);
-    std::string before[5];
-    for (int i = 0; i < 5; ++i) before[i] = host.sequence(indices[i]);
+    linkThresholds(host, {1});
+    const auto before = thresholdSequences(host);
     const int globalEnds = host.ends(kGlobalThreshold);
     pressGlobalThreshold(parent, 5, 4);
     settle(host, kGlobalThreshold);
@@ -384,13 +401,8 @@ std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& h
     moveGlobalThreshold(parent, 5, 5, 4);
     parent.button(1, false);
     if (!waitForEnd(host, kGlobalThreshold, globalEnds)) return "links changed mid-drag: no end";
-    testhost::waitFor([&] {
-        for (int i : indices)
-            if (host.begins(i) != host.ends(i)) return false;
-        return true;
-    });
-    std::string added[5];
-    for (int i = 0; i < 5; ++i) added[i] = host.sequence(indices[i]).substr(before[i].size());
+    waitForThresholdsClosed(host);
+    const auto added = thresholdCallsSince(host, before);
     if (!isOneEdit(added[0]))
         return "links changed mid-drag: the global knob's edit was " + added[0];
     if (!added[1].empty() || !added[4].empty())
@@ -407,22 +419,19 @@ std::string playGlobalKnobLinks(const testhost::X11Parent& parent, const Host& h
 }
 
 std::string playDestroyMidDrag(const testhost::X11Parent& parent, const Host& host) {
-    const int indices[5] = {kGlobalThreshold, thresholdOf(0), thresholdOf(1), thresholdOf(2),
-                            thresholdOf(3)};
     const bool edited[5] = {true, true, false, true, false};
-    for (int b = 0; b < 4; ++b) host.automate(thresholdLinkOf(b), b == 0 || b == 2 ? 1.0 : 0.0);
-    std::string before[5];
-    for (int i = 0; i < 5; ++i) before[i] = host.sequence(indices[i]);
+    linkThresholds(host, {0, 2});
+    const auto before = thresholdSequences(host);
     pressGlobalThreshold(parent, 5, -4);
     settle(host, kGlobalThreshold);
     host.destroyPlugin();
     parent.button(1, false);
+    const auto added = thresholdCallsSince(host, before);
     for (int i = 0; i < 5; ++i) {
-        const std::string added = host.sequence(indices[i]).substr(before[i].size());
-        const std::string what = "parameter " + std::to_string(indices[i]);
-        if (!edited[i] && !added.empty()) return what + " (not linked) got " + added;
-        if (edited[i] && !isOneEdit(added))
-            return what + "'s edit was " + added + " when the plug-in went mid-drag";
+        const std::string what = "parameter " + std::to_string(kThresholds[i]);
+        if (!edited[i] && !added[i].empty()) return what + " (not linked) got " + added[i];
+        if (edited[i] && !isOneEdit(added[i]))
+            return what + "'s edit was " + added[i] + " when the plug-in went mid-drag";
     }
     return {};
 }

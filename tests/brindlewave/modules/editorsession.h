@@ -6,6 +6,7 @@
 // the tests of both modules, which differ only in how they read the host's edit calls and the
 // parameters.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,12 +17,14 @@
 namespace editorsession {
 
 struct Host {
-    // How many begin and end edit calls the host has seen for a parameter index.
-    std::function<int(int)> begins, ends, performs;
-    // The values of a parameter's perform calls, in order.
-    std::function<std::vector<double>(int)> performedValues;
     // A parameter's edit calls in order: 'b' begin, 'p' perform, 'e' end.
     std::function<std::string(int)> sequence;
+    // How many begin, perform and end calls the host has seen for a parameter index.
+    int begins(int index) const { return std::ranges::count(sequence(index), 'b'); }
+    int performs(int index) const { return std::ranges::count(sequence(index), 'p'); }
+    int ends(int index) const { return std::ranges::count(sequence(index), 'e'); }
+    // The values of a parameter's perform calls, in order.
+    std::function<std::vector<double>(int)> performedValues;
     // A parameter's normalized value as the host reads it.
     std::function<double(int)> normalized;
     // The host closes the editor, opens it again (true once the new child exists), and

@@ -66,9 +66,6 @@ protected:
     // What a session sees of the host: the edits it was told of and the plug-in's values.
     editorsession::Host sessionHost() {
         editorsession::Host seen;
-        seen.begins = [this](int i) { return count(audioMasterBeginEdit, i); };
-        seen.performs = [this](int i) { return count(audioMasterAutomate, i); };
-        seen.ends = [this](int i) { return count(audioMasterEndEdit, i); };
         seen.performedValues = [this](int i) {
             std::vector<double> values;
             for (const auto& c : host.callsWith(audioMasterAutomate))

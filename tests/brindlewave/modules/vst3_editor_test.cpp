@@ -138,12 +138,6 @@ protected:
     // What a session sees of the host: the edits the handler heard and the controller's values.
     editorsession::Host sessionHost() {
         editorsession::Host seen;
-        auto counter = [this](HandlerCall::Kind kind) {
-            return [this, kind](int id) { return countCalls(calls(), kind, id); };
-        };
-        seen.begins = counter(HandlerCall::kBegin);
-        seen.performs = counter(HandlerCall::kPerform);
-        seen.ends = counter(HandlerCall::kEnd);
         seen.performedValues = [this](int id) {
             std::vector<double> values;
             for (const auto& c : calls())
