@@ -8,6 +8,7 @@
 #include "brindlewave/gui.h"
 #include "brindlewave/plugin.h"
 #include "rigging/window/x11display.h"
+#include "threadcount.h"
 #include "x11parent.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(EditorWindow, OpeningsAndClosingsCauseNoXErrorAndLeaveNoWindow) {
                              rigging::GraphicsBackend::x11EmbedWindowID),
               nullptr);
     editor->closeUI();
-    const int threads = testhost::threadCount();
+    const int threads = testsupport::threadCount();
     for (int i = 0; i < 100; ++i) {
         void* handle = editor->openUI(parent.handle(), nullptr, rigging::DAW::unknown,
                                       rigging::GraphicsBackend::x11EmbedWindowID);
@@ -54,7 +55,7 @@ TEST(EditorWindow, OpeningsAndClosingsCauseNoXErrorAndLeaveNoWindow) {
         ASSERT_EQ(rigging::x11WindowCount(), 0) << i;
     }
     EXPECT_EQ(rigging::x11DisplayErrorCount(), errorsBefore);
-    EXPECT_EQ(testhost::threadCount(), threads);
+    EXPECT_EQ(testsupport::threadCount(), threads);
     EXPECT_TRUE(parent.children().empty());
     EXPECT_EQ(parent.errors(), 0);
     rigging::destroyFree(plugin);

@@ -22,6 +22,7 @@ struct Expected {
 // The table as the plug-in must declare it, built here independently of the plug-in's tables.
 std::vector<Expected> expectedTable() {
     std::vector<Expected> t;
+    // The smallest time is the float 0.001 widened, not the double 0.001.
     const double minMs = double(0.001f);
     const float crossovers[] = {112.46826f, 632.4555f, 3556.5588f, 5023.7734f};
     for (int n = 1; n <= 9; ++n)
@@ -100,21 +101,6 @@ TEST(ParameterTable, EveryNameClassUnitRangeAndDefault) {
             }
         }
     }
-}
-
-TEST(ParameterTable, CrossoverDefaultsFollowTheLogarithmicSpacing) {
-    ClientPtr c = makeClient();
-    auto value = [&](int i) {
-        return float(static_cast<rigging::FloatParameter*>(c->param(i))->defaultValue());
-    };
-    EXPECT_FLOAT_EQ(value(0), 112.46826f);
-    EXPECT_FLOAT_EQ(value(1), 632.4555f);
-    EXPECT_FLOAT_EQ(value(2), 3556.5588f);
-    EXPECT_FLOAT_EQ(value(3), 5023.7734f);
-    for (int i = 4; i < 9; ++i) EXPECT_EQ(value(i), 20000.0f);
-    // The smallest time is the float 0.001 widened, not the double 0.001.
-    EXPECT_EQ(static_cast<rigging::FloatParameter*>(c->param(param::attack(0)))->minValue(),
-              0.0010000000474974513);
 }
 
 TEST(PluginDescription, IdentityLayoutsAndBlockLimit) {

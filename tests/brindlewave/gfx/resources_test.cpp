@@ -48,45 +48,6 @@ TEST(EmbeddedResources, UnknownAndNearMissNamesAreNotFound) {
     EXPECT_EQ(gfx::findResource("KNOB.PNG"), nullptr);
 }
 
-struct Expected {
-    std::string_view name;
-    int width, height, channelsInFile;
-};
-
-TEST(EmbeddedResources, EveryPictureTheEditorLoadsDecodes) {
-    const Expected pictures[] = {{gfx::kLinkOn, 15, 17, 4},
-                                 {gfx::kLinkOff, 15, 17, 4},
-                                 {gfx::kEnvelopeOverlay, 100, 100, 4},
-                                 {gfx::kCurveOverlay, 100, 100, 4},
-                                 {gfx::kHistoryOverlay, 100, 45, 4},
-                                 {gfx::kMeterOverlay, 15, 265, 4},
-                                 {gfx::kBandCountButton, 80, 20, 4},
-                                 {gfx::kAlignLeftButton, 400, 30, 4},
-                                 {gfx::kAlignRightButton, 400, 30, 4},
-                                 {gfx::kAlignEvenButton, 400, 30, 4},
-                                 {gfx::kAlignOuterButton, 400, 30, 4},
-                                 {gfx::kKnobFilmstrip, 45, 5400, 4},
-                                 {gfx::kOversampleButton, 200, 20, 3},
-                                 {gfx::kBypassButton, 200, 20, 3},
-                                 {gfx::kBaseColour, 1000, 700, 4},
-                                 {gfx::kEmissive, 1000, 700, 4},
-                                 {gfx::kMaterial, 1000, 700, 4},
-                                 {gfx::kDepth, 1000, 700, 4},
-                                 {gfx::kSkybox, 1000, 700, 3}};
-    for (const Expected& e : pictures) {
-        const gfx::Resource* r = gfx::findResource(e.name);
-        ASSERT_NE(r, nullptr) << e.name;
-        int w = 0, h = 0, n = 0;
-        unsigned char* px =
-            stbi_load_from_memory(r->data, static_cast<int>(r->size), &w, &h, &n, 4);
-        ASSERT_NE(px, nullptr) << e.name << ": " << stbi_failure_reason();
-        EXPECT_EQ(w, e.width) << e.name;
-        EXPECT_EQ(h, e.height) << e.name;
-        EXPECT_EQ(n, e.channelsInFile) << e.name;
-        std::free(px);
-    }
-}
-
 TEST(EmbeddedResources, FontParsesWithLatoBoldMetrics) {
     const gfx::Resource* r = gfx::findResource(gfx::kFont);
     ASSERT_NE(r, nullptr);

@@ -12,6 +12,7 @@
 #include "editorreference.h"
 #include "editorsession.h"
 #include "hostthreads.h"
+#include "threadcount.h"
 #include "vst2host.h"
 #include "x11parent.h"
 
@@ -246,7 +247,7 @@ TEST_F(Vst2Editor, AHundredOpeningsLeaveNoThreadOrWindow) {
     if (!parent.ok()) GTEST_SKIP() << "no X display";
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, parent.handle()), 1);
     ASSERT_EQ(host.dispatch(effEditClose), 1);
-    const int threads = testhost::threadCount();
+    const int threads = testsupport::threadCount();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, parent.handle()), 1) << i;
         ASSERT_EQ(parent.children().size(), 1u) << i;
@@ -254,7 +255,7 @@ TEST_F(Vst2Editor, AHundredOpeningsLeaveNoThreadOrWindow) {
         ASSERT_EQ(host.dispatch(effEditClose), 1) << i;
         ASSERT_TRUE(parent.children().empty()) << i;
     }
-    EXPECT_EQ(testhost::threadCount(), threads);
+    EXPECT_EQ(testsupport::threadCount(), threads);
     EXPECT_EQ(parent.errors(), 0);
 }
 

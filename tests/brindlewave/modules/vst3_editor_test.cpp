@@ -21,6 +21,7 @@
 #include "hostthreads.h"
 #include "module_fixture.h"
 #include "rigging/vst3/iplugview.h"
+#include "threadcount.h"
 #include "x11parent.h"
 
 using namespace vst3host;
@@ -483,7 +484,7 @@ TEST_F(Vst3Editor, AHundredOpeningsLeaveNoThreadOrWindow) {
     // The first opening builds the editor and its drawing pool, which stay with the plug-in.
     ASSERT_EQ(view->attached(host.handle(), "X11EmbedWindowID"), kResultOk);
     ASSERT_EQ(view->removed(), kResultOk);
-    const int threads = testhost::threadCount();
+    const int threads = testsupport::threadCount();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(view->attached(host.handle(), "X11EmbedWindowID"), kResultOk) << i;
         ASSERT_EQ(host.children().size(), 1u) << i;
@@ -491,7 +492,7 @@ TEST_F(Vst3Editor, AHundredOpeningsLeaveNoThreadOrWindow) {
         ASSERT_EQ(view->removed(), kResultOk) << i;
         ASSERT_TRUE(host.children().empty()) << i;
     }
-    EXPECT_EQ(testhost::threadCount(), threads);
+    EXPECT_EQ(testsupport::threadCount(), threads);
     EXPECT_EQ(host.errors(), 0);
 }
 

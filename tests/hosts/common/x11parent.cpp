@@ -8,8 +8,6 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -180,15 +178,6 @@ void X11Parent::sync() const {
 
 int X11Parent::errors() const {
     return g_errors.load();
-}
-
-int threadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
 }
 
 ImageDifference compareImages(const std::vector<std::uint32_t>& a,

@@ -61,9 +61,6 @@ private:
 template <typename F>
 bool waitFor(F&& done, int ms = 15000);
 
-// Threads of this process now.
-int threadCount();
-
 // Channels differing by more than `tolerance` between two 0xRRGGBB images, and the largest
 // difference seen.
 struct ImageDifference {

@@ -4,8 +4,6 @@
 #include "x11fixture.h"
 // clang-format on
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -13,21 +11,15 @@
 #include "rigging/gui/offscreen.h"
 #include "rigging/window/x11display.h"
 #include "rigging/window/x11window.h"
+#include "threadcount.h"
 
 using namespace windowtest;
 using guitest::Tree;
 using rigging::DAW;
 using rigging::GraphicsBackend;
+using testsupport::threadCount;
 
 namespace {
-
-int threadCount() {
-    int n = 0;
-    DIR* d = opendir("/proc/self/task");
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-    return n;
-}
 
 // What the window should show: the same tree rendered off-screen, as 0xRRGGBB.
 std::vector<unsigned long> offscreenPicture() {
@@ -52,37 +44,9 @@ Window windowOf(void* handle) {
 
 using GUIWindow = X11Test;
 
-TEST_F(GUIWindow, OpenUIGivesAChildShowingTheRenderAndCloseUIRemovesIt) {
-    Tree t;
-    void* handle = openIn(t, parent_);
-    ASSERT_NE(handle, nullptr);
-    const Window child = windowOf(handle);
-    XSync(dpy_, False);
-    EXPECT_EQ(childrenOf(parent_), std::vector<Window>{child});
-
-    // The timer asks for the first frame and the event thread draws it; the server then holds
-    // exactly the off-screen picture.
-    const std::vector<unsigned long> expected = offscreenPicture();
-    bool same = waitUntil([&] {
-        XImage* image = XGetImage(dpy_, child, 0, 0, 320, 240, AllPlanes, ZPixmap);
-        if (image == nullptr) return false;
-        bool equal = true;
-        for (int y = 0; y < 240 && equal; ++y)
-            for (int x = 0; x < 320 && equal; ++x)
-                equal = (XGetPixel(image, x, y) & 0xFFFFFF) == expected[y * 320u + x];
-        XDestroyImage(image);
-        return equal;
-    });
-    EXPECT_TRUE(same);
-
-    t.root->closeUI();
-    EXPECT_EQ(t.root->window(), nullptr);
-    XSync(dpy_, False);
-    EXPECT_TRUE(childrenOf(parent_).empty());
-    t.root->closeUI();  // nothing left to close
-}
-
-TEST_F(GUIWindow, WithOrWithoutSharedMemoryTheWholeWindowShowsTheRender) {
+// The timer asks for the first frame and the event thread draws it; the server then holds
+// exactly the off-screen picture.
+TEST_F(GUIWindow, OpenUIGivesAChildShowingTheRenderWithOrWithoutSharedMemoryAndCloseUIRemovesIt) {
     const std::vector<unsigned long> expected = offscreenPicture();
     for (bool shared : {true, false}) {
         Tree t;
@@ -92,6 +56,8 @@ TEST_F(GUIWindow, WithOrWithoutSharedMemoryTheWholeWindowShowsTheRender) {
         ASSERT_EQ(expected.size(), static_cast<std::size_t>(w) * h);
         void* handle = openIn(t, parent_);
         ASSERT_NE(handle, nullptr);
+        XSync(dpy_, False);
+        EXPECT_EQ(childrenOf(parent_), std::vector<Window>{windowOf(handle)});
         auto* window = static_cast<rigging::X11Window*>(t.root->window());
         int major = 0, minor = 0;
         Bool pixmaps = False;
@@ -110,6 +76,10 @@ TEST_F(GUIWindow, WithOrWithoutSharedMemoryTheWholeWindowShowsTheRender) {
         });
         EXPECT_TRUE(same) << differing << " pixels differ, shared " << shared;
         t.root->closeUI();
+        EXPECT_EQ(t.root->window(), nullptr);
+        XSync(dpy_, False);
+        EXPECT_TRUE(childrenOf(parent_).empty());
+        t.root->closeUI();  // nothing left to close
     }
 }
 

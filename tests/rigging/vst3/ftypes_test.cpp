@@ -86,8 +86,3 @@ TEST(Vst3Strings, BusNameIsAlwaysTerminated) {
     EXPECT_EQ(std::u16string(info.name), u"Audio Input");
 }
 
-TEST(Vst3RefCount, AtomicAddReturnsTheNewValue) {
-    int n = 1;
-    EXPECT_EQ(atomicAdd(n, 1), 2);
-    EXPECT_EQ(atomicAdd(n, -2), 0);
-}

@@ -1,24 +1,16 @@
 // Hosts open and close editors many times, several at once: no thread outlives its window,
 // the shared display closes with the last window and opens again with the next.
 
-#include <dirent.h>
-
 #include "rigging/core/nogc.h"
 #include "rigging/window/x11display.h"
+#include "threadcount.h"
 #include "x11fixture.h"
 
 using namespace rigging;
 using namespace windowtest;
+using testsupport::threadCount;
 
 namespace {
-
-int threadCount() {
-    int n = 0;
-    DIR* d = opendir("/proc/self/task");
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-    return n;
-}
 
 using X11Lifecycle = X11Test;
 
