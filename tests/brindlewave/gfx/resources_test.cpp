@@ -1,11 +1,9 @@
 #include "brindlewave/gfx/resources.h"
 
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
