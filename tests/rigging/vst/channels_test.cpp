@@ -13,27 +13,24 @@ const LegalIO kLegal[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
 }
 
 TEST(ChannelChoice, ExactMatchesWinAndOtherwiseTheClosestLargestLayout) {
-    auto c = chooseProcessingChannels(kLegal, 2, 2);
-    EXPECT_EQ(c.inputs, 2);
-    EXPECT_EQ(c.outputs, 2);
-    c = chooseProcessingChannels(kLegal, 1, 2);
-    EXPECT_EQ(c.inputs, 1);
-    EXPECT_EQ(c.outputs, 2);
-    c = chooseProcessingChannels(kLegal, 6, 6);  // score -8 beats every other entry
-    EXPECT_EQ(c.inputs, 2);
-    EXPECT_EQ(c.outputs, 2);
-    c = chooseProcessingChannels(kLegal, 0, 0);  // (1,1) scores 2, (2,2) 4
-    EXPECT_EQ(c.inputs, 2);
-    EXPECT_EQ(c.outputs, 2);
-    // Equal scores keep the earlier entry.
     const LegalIO tie[] = {{1, 3}, {3, 1}};
-    c = chooseProcessingChannels(tie, 2, 2);
-    EXPECT_EQ(c.inputs, 1);
-    EXPECT_EQ(c.outputs, 3);
-    // Without legal layouts the host's counts stand.
-    c = chooseProcessingChannels({}, 5, 3);
-    EXPECT_EQ(c.inputs, 5);
-    EXPECT_EQ(c.outputs, 3);
+    const struct {
+        const char* what;
+        std::span<const LegalIO> legal;
+        int in, out, expectedIn, expectedOut;
+    } cases[] = {
+        {"exact 2 x 2", kLegal, 2, 2, 2, 2},
+        {"exact 1 x 2", kLegal, 1, 2, 1, 2},
+        {"6 x 6", kLegal, 6, 6, 2, 2},         // score -8 beats every other entry
+        {"0 x 0", kLegal, 0, 0, 2, 2},         // (1,1) scores 2, (2,2) 4
+        {"tie", tie, 2, 2, 1, 3},              // equal scores keep the earlier entry
+        {"no legal layouts", {}, 5, 3, 5, 3},  // the host's counts stand
+    };
+    for (const auto& k : cases) {
+        auto c = chooseProcessingChannels(k.legal, k.in, k.out);
+        EXPECT_EQ(c.inputs, k.expectedIn) << k.what;
+        EXPECT_EQ(c.outputs, k.expectedOut) << k.what;
+    }
 }
 
 TEST_F(Wrapper, RecordDescribesTheClient) {

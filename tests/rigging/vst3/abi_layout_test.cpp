@@ -37,7 +37,7 @@ std::string hex(const UID& id) {
 
 }  // namespace
 
-TEST(Vst3Abi, FactoryAndComponentSlots) {
+TEST(Vst3Abi, Slots) {
     EXPECT_EQ(slotOf(&FUnknown::release), 2);
     EXPECT_EQ(slotOf(&IPluginBase::terminate), 4);
     EXPECT_EQ(slotOf(&IPluginFactory::createInstance), 6);
@@ -46,9 +46,6 @@ TEST(Vst3Abi, FactoryAndComponentSlots) {
     EXPECT_EQ(slotOf(&IComponent::getControllerClassId), 5);
     EXPECT_EQ(slotOf(&IComponent::activateBus), 10);
     EXPECT_EQ(slotOf(&IComponent::getState), 13);
-}
-
-TEST(Vst3Abi, ProcessorControllerAndHostSlots) {
     EXPECT_EQ(slotOf(&IAudioProcessor::setBusArrangements), 3);
     EXPECT_EQ(slotOf(&IAudioProcessor::process), 9);
     EXPECT_EQ(slotOf(&IAudioProcessor::getTailSamples), 10);
@@ -68,7 +65,10 @@ TEST(Vst3Abi, ProcessorControllerAndHostSlots) {
     EXPECT_EQ(slotOf(&IHostApplication::createInstance), 4);
 }
 
+// Each word of an id is stored most significant byte first.
 TEST(Vst3Abi, IdsAsTheyLieInMemory) {
+    EXPECT_EQ(hex(FUnknown::iid), "0000000000000000C000000000000046");
+    EXPECT_EQ(hex(IComponent::iid), "E831FF31F2D54301928EBBEE25697802");
     EXPECT_EQ(hex(IPluginBase::iid), "22888DDB156E45AE8358B34808190625");
     EXPECT_EQ(hex(IPluginFactory::iid), "7A4D811C52114A1FAED9D2EE0B43BF9F");
     EXPECT_EQ(hex(IPluginFactory2::iid), "0007B650F24B4C0BA464EDB9F00B2ABB");

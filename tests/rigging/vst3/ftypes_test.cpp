@@ -10,14 +10,6 @@
 
 using namespace rigging::vst3;
 
-TEST(Vst3Ids, WordsAreStoredMostSignificantByteFirst) {
-    const unsigned char expected[16] = {0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01,
-                                        0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
-    EXPECT_EQ(std::memcmp(IComponent::iid.bytes, expected, 16), 0);
-    const unsigned char unknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
-    EXPECT_EQ(std::memcmp(FUnknown::iid.bytes, unknown, 16), 0);
-}
-
 TEST(Vst3Ids, ComparisonLooksAtAllSixteenBytesPastZeros) {
     UID a = FUnknown::iid;
     EXPECT_TRUE(iidEqual(a.bytes, FUnknown::iid.bytes));
@@ -85,4 +77,3 @@ TEST(Vst3Strings, BusNameIsAlwaysTerminated) {
     info.setName(u"Audio Input");
     EXPECT_EQ(std::u16string(info.name), u"Audio Input");
 }
-

@@ -134,34 +134,31 @@ TEST_F(StateTest, EveryRefusalLeavesThePlugInUnchanged) {
     plugin.controller->setParamNormalized(2, 0.3);
     auto before = snapshot();
 
-    std::vector<std::vector<std::uint8_t>> bad;
-    bad.push_back({});      // nothing at all
-    bad.push_back({0});     // half a header
-    bad.push_back({0, 1});  // header only: no chunk
-    auto v = good;
-    v[0] = 1;  // newer state format
-    bad.push_back(v);
-    v = good;
-    v[2] ^= 0xFF;  // magic
-    bad.push_back(v);
-    v = good;
-    v[2 + 4] = 1;  // newer chunk version
-    bad.push_back(v);
-    v = good;
-    v[2 + 16] = 2;  // no such preset
-    bad.push_back(v);
-    v = good;
-    v.resize(v.size() - 1);  // values cut short
-    bad.push_back(v);
-    v = good;
-    v.resize(2u + (1u << 20) + 1);  // beyond any sane state
-    bad.push_back(v);
-    for (std::size_t i = 0; i < bad.size(); ++i) {
-        EXPECT_EQ(plugin.setState(bad[i]), kResultFalse) << "case " << i;
+    // The good state with the byte at `at` set to `byte`, then cut or grown to `size` bytes.
+    auto edit = [&](std::size_t at, int byte, std::size_t size) {
+        auto v = good;
+        v[at] = byte;
+        v.resize(size);
+        return v;
+    };
+    const std::size_t n = good.size();
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"nothing at all", {}},
+        {"half a header", {0}},
+        {"header only: no chunk", {0, 1}},
+        {"newer state format", edit(0, 1, n)},
+        {"magic", edit(2, good[2] ^ 0xFF, n)},
+        {"newer chunk version", edit(2 + 4, 1, n)},
+        {"no such preset", edit(2 + 16, 2, n)},
+        {"values cut short", edit(0, good[0], n - 1)},
+        {"beyond any sane state", edit(0, good[0], 2u + (1u << 20) + 1)},
+    };
+    for (const auto& [what, bad] : cases) {
+        EXPECT_EQ(plugin.setState(bad), kResultFalse) << what;
         // The controller, handed the same bytes, refuses them too: the host keeps its values.
-        MemoryStream s(bad[i]);
-        EXPECT_EQ(plugin.controller->setComponentState(&s), kResultFalse) << "case " << i;
-        EXPECT_EQ(snapshot(), before) << "case " << i;
+        MemoryStream s(bad);
+        EXPECT_EQ(plugin.controller->setComponentState(&s), kResultFalse) << what;
+        EXPECT_EQ(snapshot(), before) << what;
     }
     EXPECT_EQ(handler.countRestarts(kParamValuesChanged), 0);
     MemoryStream failing(good);

@@ -109,25 +109,6 @@ TEST_F(X11Window, RefusesWhatItCannotShow) {
     destroyFree(ok);
 }
 
-TEST_F(X11Window, DirtyRectangleIsDrawnAndShownAsTheBufferHoldsIt) {
-    RecordingListener listener;
-    IWindow* w = open(listener);
-    ASSERT_NE(w, nullptr);
-    Window child = handleOf(w);
-    const box2i r(10, 20, 110, 70), r2(900, 600, 1000, 700);
-    listener.requestRepaint(r);
-    ASSERT_TRUE(waitUntil([&] { return listener.drawCount > 0; }));
-    EXPECT_TRUE(waitUntil([&] { return mismatches(child, listener, r) == 0; }));
-    // Another change, at the buffer's far corner; the first area stays as it was.
-    int before = listener.drawCount;
-    listener.requestRepaint(r2);
-    ASSERT_TRUE(waitUntil([&] { return listener.drawCount > before; }));
-    EXPECT_TRUE(waitUntil([&] { return mismatches(child, listener, r2) == 0; }));
-    EXPECT_EQ(mismatches(child, listener, r), 0);
-    destroyFree(w);
-    EXPECT_EQ(listener.overlaps, 0);
-}
-
 TEST_F(X11Window, RepaintsAreClippedToTheBuffer) {
     RecordingListener listener;
     IWindow* w = open(listener, false, 200, 100);
@@ -194,25 +175,40 @@ TEST_F(X11Window, SurvivesTheHostDestroyingItsWindowFirst) {
 
 TEST_F(X11Window, SharedOrNotTheServerShowsTheBufferAndTheSegmentGoesWithTheWindow) {
     const int segmentsBefore = ownSharedSegments();
-    for (bool shared : {true, false}) {
+    const struct {
+        bool shared;
+        int width, height;
+    } cases[] = {{true, 300, 200}, {false, 300, 200}, {true, 1000, 700}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "shared " << k.shared << ", " << k.width << " x " << k.height);
+        const int W = k.width, H = k.height;
         RecordingListener listener;
-        IWindow* w = open(listener, false, 300, 200, shared);
+        IWindow* w = open(listener, false, W, H, k.shared);
         ASSERT_NE(w, nullptr);
         auto* x11 = static_cast<rigging::X11Window*>(w);
-        EXPECT_EQ(x11->usesSharedMemory(), shared && serverHasSharedMemory());
+        EXPECT_EQ(x11->usesSharedMemory(), k.shared && serverHasSharedMemory());
         EXPECT_EQ(ownSharedSegments(), segmentsBefore + (x11->usesSharedMemory() ? 1 : 0));
-        // Successive draws of overlapping areas; each is shown as the buffer holds it.
-        for (const box2i& r : {box2i(0, 0, 300, 200), box2i(10, 20, 110, 70),
-                               box2i(60, 50, 300, 200), box2i(299, 199, 300, 200)}) {
+        // Successive draws, first of a small area, then of one at the buffer's far corner, then
+        // of overlapping ones; each is shown as the buffer holds it, and the one before stays
+        // as it was.
+        box2i previous(0, 0, 0, 0);
+        for (const box2i& r :
+             {box2i(10, 20, 110, 70), box2i(W - 100, H - 100, W, H), box2i(0, 0, W, H),
+              box2i(10, 20, 110, 70), box2i(60, 50, W, H), box2i(W - 1, H - 1, W, H)}) {
             const int before = listener.drawCount;
             listener.requestRepaint(r);
             ASSERT_TRUE(waitUntil([&] { return listener.drawCount > before; }));
-            EXPECT_TRUE(waitUntil([&] { return mismatches(handleOf(w), listener, r) == 0; }))
-                << "shared " << shared;
+            EXPECT_TRUE(waitUntil([&] { return mismatches(handleOf(w), listener, r) == 0; }));
+            if (!previous.empty()) {
+                EXPECT_EQ(mismatches(handleOf(w), listener, previous), 0);
+            }
+            previous = r;
         }
-        EXPECT_EQ(mismatches(handleOf(w), listener, box2i(0, 0, 300, 200)), 0);
+        EXPECT_EQ(mismatches(handleOf(w), listener, box2i(0, 0, W, H)), 0);
         destroyFree(w);
         EXPECT_EQ(ownSharedSegments(), segmentsBefore);
+        EXPECT_EQ(listener.overlaps, 0);
     }
     // Switched off from the environment, as a user would on a troublesome server.
     setenv("RIGGING_X11_NO_SHM", "1", 1);
