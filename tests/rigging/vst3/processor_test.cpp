@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "fixture.h"
 
@@ -232,24 +231,31 @@ TEST_F(ProcessorTest, TimeFollowsTheContextOrCountsFrames) {
 TEST_F(ProcessorTest, NoteAndControllerEventsReachTheMidiQueue) {
     prepare(44100, 64);
     EventList events;
-    // Adds an event of `type` at `offset` whose `member` of the union is `body`.
-    auto add = [&]<typename B>(uint16 type, int32 offset, B Event::*member,
-                               std::type_identity_t<B> body) {
-        Event e{};
-        e.type = type;
-        e.sampleOffset = offset;
-        e.*member = body;
-        events.addEvent(e);
-    };
-    // Note-on bodies are {channel, pitch, tuning, velocity, length, id}, note-off ones
-    // {channel, pitch, velocity, id, tuning}; a broken velocity becomes 0, not undefined.
-    add(Event::kNoteOnEvent, 3, &Event::noteOn, {2, 60, 0, 100.f / 127, 0, 0});
-    add(Event::kNoteOnEvent, 4, &Event::noteOn, {2, 60, 0, std::nanf(""), 0, 0});
-    add(Event::kNoteOffEvent, 9, &Event::noteOff, {0, 60, 0, 0, 0});
-    add(Event::kLegacyMIDICCOutEvent, 10, &Event::midiCCOut, {7, 1, 99, 0});
-    add(Event::kLegacyMIDICCOutEvent, 11, &Event::midiCCOut, {kPitchBend, 0, 0x10, 0x40});
-    // Not a message this binding forwards.
-    add(Event::kLegacyMIDICCOutEvent, 11, &Event::midiCCOut, {kAfterTouch, 0, 5, 0});
+    Event e{};
+    e.type = Event::kNoteOnEvent;
+    e.sampleOffset = 3;
+    e.noteOn.channel = 2;
+    e.noteOn.pitch = 60;
+    e.noteOn.velocity = 100.f / 127;
+    events.addEvent(e);
+    e.noteOn.velocity = std::nanf("");  // a broken velocity becomes 0, not undefined
+    e.sampleOffset = 4;
+    events.addEvent(e);
+    e = Event{};
+    e.type = Event::kNoteOffEvent;
+    e.sampleOffset = 9;
+    e.noteOff.pitch = 60;
+    events.addEvent(e);
+    e = Event{};
+    e.type = Event::kLegacyMIDICCOutEvent;
+    e.sampleOffset = 10;
+    e.midiCCOut = {7, 1, 99, 0};
+    events.addEvent(e);
+    e.sampleOffset = 11;
+    e.midiCCOut = {kPitchBend, 0, 0x10, 0x40};
+    events.addEvent(e);
+    e.midiCCOut = {kAfterTouch, 0, 5, 0};  // not a message this binding forwards
+    events.addEvent(e);
 
     Block in(2, 64), out(2, 64);
     AudioBusBuffers inBus{}, outBus{};
