@@ -2,6 +2,7 @@
 // gains, the compression slope, oversampling factors, solo and bypass.
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "enginefixture.h"
@@ -44,20 +45,14 @@ TEST(EngineLevels, SilenceGivesExactZerosAndQuietMeters) {
 }
 
 TEST(EngineLevels, UncompressedToneKeepsItsLevelAndTakesTheGains) {
-    {
+    // The input gain acts before the split and again on the output.
+    for (auto [inputDb, outputDb, expectedDb] :
+         {std::tuple(0, 0, -20.0), {0, 6, -14.0}, {6, 0, -8.0}}) {
         ClientPtr c = transparentTwoBands();
-        EXPECT_NEAR(tailSineDb(run(*c, sine(-20))), -20.0, 0.05);
-    }
-    {
-        ClientPtr c = transparentTwoBands();
-        setValue(*c, param::outputGain, 6);
-        EXPECT_NEAR(tailSineDb(run(*c, sine(-20))), -14.0, 0.05);
-    }
-    {
-        // The input gain acts before the split and again on the output.
-        ClientPtr c = transparentTwoBands();
-        setValue(*c, param::inputGain, 6);
-        EXPECT_NEAR(tailSineDb(run(*c, sine(-20))), -8.0, 0.05);
+        setValue(*c, param::inputGain, inputDb);
+        setValue(*c, param::outputGain, outputDb);
+        EXPECT_NEAR(tailSineDb(run(*c, sine(-20))), expectedDb, 0.05)
+            << "input gain " << inputDb << " dB, output gain " << outputDb << " dB";
     }
 }
 
@@ -90,17 +85,10 @@ TEST(EngineLevels, EveryOversamplingFactorKeepsTheToneLevel) {
     }
 }
 
-TEST(EngineSolo, SoloBeyondTheEnginesBandsChangesNothing) {
-    const AudioBuffer in = render::makeNoise(2, 8192, kRate, -6, 11);
-    ClientPtr plain = makeClient(), soloed = makeClient();
-    setValue(*soloed, param::solo(4), 1);
-    const AudioBuffer a = run(*plain, in), b = run(*soloed, in);
-    for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(a.channels[ch], b.channels[ch]);
-}
-
-TEST(EngineSolo, SoloLeftOnARemovedBandChangesNothing) {
+TEST(EngineSolo, SoloOnABandTheEngineDoesNotRunChangesNothing) {
+    // Solo 4 lies beyond the default four bands; the other solos lie on a removed band.
     const AudioBuffer in = render::makeNoise(2, 8192, kRate, -6, 5);
-    for (const auto& [bands, soloBand] : {std::pair(3, 3), std::pair(2, 2), std::pair(2, 3)}) {
+    for (auto [bands, soloBand] : {std::pair(4, 4), {3, 3}, {2, 2}, {2, 3}}) {
         ClientPtr plain = makeClient(), soloed = makeClient();
         for (BrindlewaveClient* c : {plain.get(), soloed.get()})
             setValue(*c, param::numberOfBands, bands);

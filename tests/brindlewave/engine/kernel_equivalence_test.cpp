@@ -101,16 +101,16 @@ void expectSamePaths(const Scenario& sc) {
     EXPECT_TRUE(sameBits(unitState(*clients[0]), unitState(*clients[1])));
 }
 
-TEST(VectorKernel, MatchesPlainPathForEveryBandCountAndFactor) {
+TEST(VectorKernel, MatchesPlainPathOverBandsFactorsLayoutsBlocksSoloAndBypass) {
+    // Mono and mixed layouts, an odd block at 4x, bypass, solo, and solo left on a removed band.
+    std::vector<Scenario> scenarios = {{4, 2, 1, 1, 512},           {4, 2, 1, 2, 512},
+                                       {4, 2, 2, 1, 512},           {4, 4, 2, 2, 99},
+                                       {4, 1, 2, 2, 512, true},     {2, 8, 2, 2, 333, true},
+                                       {4, 2, 2, 2, 512, false, 1}, {3, 1, 2, 2, 256, false, 3}};
     for (int bands = 2; bands <= 4; ++bands)
-        for (int factor : {1, 2, 4, 8}) expectSamePaths({bands, factor, 2, 2, 512});
-}
-
-TEST(VectorKernel, MatchesPlainPathForLayoutsAndOddBlocks) {
-    for (auto [ins, outs] : {std::pair{1, 1}, {1, 2}, {2, 1}})
-        expectSamePaths({4, 2, ins, outs, 512});
-    for (int block : {1, 7, 173, 600}) expectSamePaths({3, 1, 2, 2, block});
-    expectSamePaths({4, 4, 2, 2, 99});
+        for (int factor : {1, 2, 4, 8}) scenarios.push_back({bands, factor, 2, 2, 512});
+    for (int block : {1, 7, 173, 600}) scenarios.push_back({3, 1, 2, 2, block});
+    for (const Scenario& sc : scenarios) expectSamePaths(sc);  // its trace names the scenario
 }
 
 // The vector kernel keeps the filters' state between blocks: switching paths between blocks hands
@@ -240,13 +240,6 @@ TEST(VectorKernel, FollowsUnitsRetunedBetweenBlocks) {
             EXPECT_EQ(p.lowpass->section(7).s1, v.lowpass->section(7).s1) << ch << " " << b;
             if (b == 0) EXPECT_EQ((*p.allpasses)[0].section(3).s2, (*v.allpasses)[0].section(3).s2);
         }
-}
-
-TEST(VectorKernel, MatchesPlainPathWithSoloAndBypass) {
-    expectSamePaths({4, 1, 2, 2, 512, true});
-    expectSamePaths({2, 8, 2, 2, 333, true});
-    expectSamePaths({4, 2, 2, 2, 512, false, 1});
-    expectSamePaths({3, 1, 2, 2, 256, false, 3});  // solo left on a removed band
 }
 
 }  // namespace

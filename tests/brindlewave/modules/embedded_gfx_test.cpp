@@ -28,12 +28,9 @@ void expectEveryResourceInside(const std::string& modulePath) {
     }
 }
 
-TEST(EmbeddedArtwork, Vst3ModuleCarriesEveryFile) {
-    expectEveryResourceInside(BRINDLEWAVE_VST3_SO);
-}
-
-TEST(EmbeddedArtwork, Vst2ModuleCarriesEveryFile) {
-    expectEveryResourceInside(BRINDLEWAVE_VST2_SO);
+TEST(EmbeddedArtwork, EveryModuleCarriesEveryFile) {
+    for (const char* path : {BRINDLEWAVE_VST3_SO, BRINDLEWAVE_VST2_SO})
+        expectEveryResourceInside(path);
 }
 
 }  // namespace

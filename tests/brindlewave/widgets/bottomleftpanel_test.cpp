@@ -237,8 +237,8 @@ TEST_F(BottomLeftPanelTest, AClickHighlightsFor600MsAndRedrawsOnlyWhileTheFadeMo
 }
 
 TEST_F(BottomLeftPanelTest, OnlyTheBandButtonsGlowAfterAClick) {
-    rigging::OwnedImage<RGBA> diffuse(100, 30), material(100, 30);
-    rigging::OwnedImage<rigging::L16> depth(100, 30);
+    LitPictures pics(100, 30);
+    auto& [diffuse, depth, material] = pics;
     auto* bandStrip = rigging::loadOwnedImage(resource(brindlewave::gfx::kBandCountButton));
     auto* evenStrip = rigging::loadOwnedImage(resource(brindlewave::gfx::kAlignEvenButton));
     // A pixel in the middle of each face; frame width; emission right after a click.
@@ -255,13 +255,10 @@ TEST_F(BottomLeftPanelTest, OnlyTheBandButtonsGlowAfterAClick) {
                 pointer.release();
                 button->onAnimate(16.7, 0);
             }
-            for (int j = 0; j < 30; ++j)
-                for (int i = 0; i < 100; ++i)
-                    diffuse(i, j) = RGBA{10, 20, 30, 40}, depth(i, j).l = 3;
+            pics.fill(RGBA{10, 20, 30, 40}, 3);
             const box2i all[] = {
                 box2i(0, 0, button->position().width(), button->position().height())};
-            button->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth),
-                              rigging::toRef(material), all);
+            pics.draw(*button, all);
             const auto emission = static_cast<std::uint8_t>(lit ? litEmission : 0);
             EXPECT_EQ(diffuse(x, y), rigging::blendColor(RGBA{base.r, base.g, base.b, emission},
                                                          RGBA{10, 20, 30, 40}, base.a));
@@ -281,18 +278,13 @@ TEST_F(BottomLeftPanelTest, TheBandCountShowsTheParameterAndRedrawsWhenItChanges
     EXPECT_EQ(pull(context.dirtyListPBR), (std::vector<box2i>{boxOf(layout::kBandNumber)}));
 
     // The digit glows in the middle of the display and nowhere near its edges.
-    rigging::OwnedImage<RGBA> diffuse(40, 50), material(40, 50);
-    rigging::OwnedImage<rigging::L16> depth(40, 50);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 40; ++x) diffuse(x, y) = RGBA{0, 0, 0, 0};
-    const box2i all[] = {box2i(0, 0, 40, 50)};
-    display->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth), rigging::toRef(material),
-                       all);
+    LitPictures pics(40, 50);
+    pics.draw(*display);
     int lit = 0, maxAlpha = 0;
     double sumX = 0, sumY = 0;
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 40; ++x)
-            if (int a = diffuse(x, y).a; a > 0) {
+            if (int a = pics.diffuse(x, y).a; a > 0) {
                 ++lit, sumX += x, sumY += y, maxAlpha = std::max(maxAlpha, a);
                 EXPECT_TRUE(x > 8 && x < 32 && y > 10 && y < 40) << x << "," << y;
             }

@@ -91,19 +91,15 @@ TEST_F(ButtonTest, AClickFlashesFor600MsAndEveryButtonHearsTheParameter) {
 }
 
 TEST_F(ButtonTest, AClickLightsNoTextButtonThatIsNotSelected) {
-    rigging::OwnedImage<RGBA> diffuse(50, 20), material(50, 20);
-    rigging::OwnedImage<rigging::L16> depth(50, 20);
-    const box2i all[] = {box2i(0, 0, 50, 20)};
+    LitPictures pics(50, 20);
     // The corner pixel, away from the text, after the click and the tick that follows it.
     auto cornerAfterClick = [&](rigging::UIElement* button, const rigging::OwnedImage<RGBA>& s) {
         button->onAnimate(16.7, 0);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 50; ++x) diffuse(x, y) = RGBA{1, 1, 1, 1};
-        button->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth), rigging::toRef(material),
-                          all);
+        pics.fill(RGBA{1, 1, 1, 1});
+        pics.draw(*button);
         const RGBA base = s(0, 0);
-        return std::pair(diffuse(0, 0), rigging::blendColor(RGBA{base.r, base.g, base.b, 0},
-                                                            RGBA{1, 1, 1, 1}, base.a));
+        return std::pair(pics.diffuse(0, 0), rigging::blendColor(RGBA{base.r, base.g, base.b, 0},
+                                                                 RGBA{1, 1, 1, 1}, base.a));
     };
     // Bypass on, and a click turns it off.
     p(param::internalBypass)->setFromHost(1.0);
@@ -122,23 +118,13 @@ TEST_F(ButtonTest, AClickLightsNoTextButtonThatIsNotSelected) {
 }
 
 TEST_F(ButtonTest, DrawingTakesTheStripsFramesAndSinksWhenSelected) {
-    rigging::OwnedImage<RGBA> diffuse(60, 20), material(60, 20);
-    rigging::OwnedImage<rigging::L16> depth(60, 20);
-    auto reset = [&] {
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 60; ++x) {
-                diffuse(x, y) = RGBA{1, 1, 1, 1};
-                material(x, y) = RGBA{2, 2, 2, 2};
-                depth(x, y).l = 3;
-            }
-    };
-    const box2i all[] = {box2i(0, 0, 60, 20)};
+    LitPictures pics(60, 20);
+    auto& [diffuse, depth, material] = pics;
     for (bool selected : {false, true}) {
-        reset();
+        pics.fill(RGBA{1, 1, 1, 1}, 3, RGBA{2, 2, 2, 2});
         p(117)->setFromHost(selected ? 0.0 : 1.0);
         EXPECT_EQ(buttons[0]->isSelected(), selected);
-        buttons[0]->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth),
-                              rigging::toRef(material), all);
+        pics.draw(*buttons[0]);
         // A corner pixel, away from the text.
         const RGBA base = (*strip)(0, 0), grey = (*strip)(50, 0), mat = (*strip)(100, 0);
         EXPECT_EQ(diffuse(0, 0), rigging::blendColor(
@@ -156,7 +142,8 @@ TEST_F(ButtonTest, DrawingTakesTheStripsFramesAndSinksWhenSelected) {
 
     // A strip too narrow for three frames is not read at all.
     rigging::OwnedImage<RGBA> narrow(100, 20);
-    reset();
+    pics.fill(RGBA{1, 1, 1, 1}, 3, RGBA{2, 2, 2, 2});
+    const box2i all[] = {box2i(0, 0, 60, 20)};
     brindlewave::drawButtonStrip(rigging::toRef(diffuse), rigging::toRef(depth),
                                  rigging::toRef(material), narrow, 50, 20, false, 0, all);
     EXPECT_EQ(depth(0, 0).l, 3);

@@ -1,10 +1,12 @@
 #pragma once
-// The plug-in's client with a host that logs edits, the embedded font and knob strip, and a
-// small tree to place widgets in, for the editor widget tests.
+// The plug-in's client with a host that logs edits, the embedded font and knob strip, a small
+// tree to place widgets in, and pictures to draw lit widgets into, for the editor widget tests.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,34 @@ inline std::span<const std::uint8_t> resource(std::string_view name) {
     EXPECT_NE(r, nullptr) << name;
     return {r->data, r->size};
 }
+
+// The diffuse, depth and material pictures a lit element draws into, each filled with one value.
+struct LitPictures {
+    LitPictures(int w, int h, RGBA d = {}, std::uint16_t z = 0, RGBA m = {})
+        : diffuse(w, h), depth(w, h), material(w, h) {
+        fill(d, z, m);
+    }
+    void fill(RGBA d, std::uint16_t z = 0, RGBA m = {}) {
+        for (int y = 0; y < diffuse.height(); ++y)
+            for (int x = 0; x < diffuse.width(); ++x) {
+                diffuse(x, y) = d;
+                depth(x, y).l = z;
+                material(x, y) = m;
+            }
+    }
+    void draw(rigging::UIElement& e, std::span<const box2i> rects) {
+        e.onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth), rigging::toRef(material),
+                    rects);
+    }
+    void draw(rigging::UIElement& e) {  // over the whole pictures
+        const box2i all(0, 0, diffuse.width(), diffuse.height());
+        draw(e, {&all, 1});
+    }
+
+    rigging::OwnedImage<RGBA> diffuse;
+    rigging::OwnedImage<rigging::L16> depth;
+    rigging::OwnedImage<RGBA> material;
+};
 
 class EditorFixture : public ::testing::Test {
 protected:

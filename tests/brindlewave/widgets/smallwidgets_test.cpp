@@ -81,25 +81,21 @@ TEST_F(WidgetTest, InformationLineTextGlowsInsideItsBox) {
         add(rigging::mallocNew<brindlewave::UIParamWidget>(&context, *client, &font, &mailbox),
             box2i(450, 620, 540, 650));
     line->onAnimate(16.7, 0);
-    rigging::OwnedImage<RGBA> diffuse(90, 30);
-    rigging::OwnedImage<rigging::L16> depth(90, 30);
-    rigging::OwnedImage<RGBA> material(90, 30);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 90; ++x) diffuse(x, y) = RGBA{0, 0, 0, 0};
+    LitPictures pics(90, 30);
     const box2i top[] = {box2i(0, 0, 90, 15)};
-    line->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth), rigging::toRef(material), top);
+    pics.draw(*line, top);
     int lit = 0, litBelow = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 90; ++x)
-            if (diffuse(x, y).r > 128) (y < 15 ? lit : litBelow)++;
+            if (pics.diffuse(x, y).r > 128) (y < 15 ? lit : litBelow)++;
     EXPECT_GT(lit, 20);      // the name line
     EXPECT_EQ(litBelow, 0);  // the value line lies outside the dirty rectangle
-    EXPECT_EQ(diffuse(45, 9).a == 100 || diffuse(44, 9).a == 100, true);
+    EXPECT_EQ(pics.diffuse(45, 9).a == 100 || pics.diffuse(44, 9).a == 100, true);
 }
 
 TEST_F(WidgetTest, KnobLabelsShowTheFirstTwoLetters) {
-    brindlewave::UISubPanelKnobLabel th(&context, &font, "Threshold"), re(&context, &font,
-                                                                           "Release");
+    brindlewave::UISubPanelKnobLabel th(&context, &font, "Threshold"),
+        re(&context, &font, "Release");
     brindlewave::UISubPanelKnobLabel one(&context, &font, "G"), none(&context, &font, nullptr);
     EXPECT_STREQ(th.shortText(), "Th");
     EXPECT_STREQ(re.shortText(), "Re");
@@ -110,30 +106,28 @@ TEST_F(WidgetTest, KnobLabelsShowTheFirstTwoLetters) {
 TEST_F(WidgetTest, DepthBoxAndOverlayTouchOnlyTheirRectangles) {
     brindlewave::UIDepthBox box(&context);
     brindlewave::UIBoxOverlay overlay(&context);
-    rigging::OwnedImage<RGBA> colour(8, 8);
-    rigging::OwnedImage<rigging::L16> depth(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            colour(x, y) = RGBA{200, 200, 200, 200};
-            depth(x, y).l = 40000;
-        }
+    const RGBA grey{200, 200, 200, 200};
+    LitPictures pics(8, 8, grey, 40000, grey);
+    auto& [colour, depth, material] = pics;
     const box2i none[] = {box2i(2, 2, 2, 6), box2i(3, 3, 7, 3)};
-    box.onDrawPBR(rigging::toRef(colour), rigging::toRef(depth), rigging::toRef(colour), none);
+    pics.draw(box, none);
     overlay.onDrawRaw(rigging::toRef(colour), none);
     overlay.onDrawRaw(rigging::toRef(colour), {});
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             ASSERT_EQ(depth(x, y).l, 40000);
-            ASSERT_EQ(colour(x, y), (RGBA{200, 200, 200, 200}));
+            ASSERT_EQ(colour(x, y), grey);
+            ASSERT_EQ(material(x, y), grey);
         }
     const box2i part[] = {box2i(1, 1, 3, 2)};
-    box.onDrawPBR(rigging::toRef(colour), rigging::toRef(depth), rigging::toRef(colour), part);
+    pics.draw(box, part);
     overlay.onDrawRaw(rigging::toRef(colour), part);
     EXPECT_EQ(depth(1, 1).l, 0);
     EXPECT_EQ(depth(2, 1).l, 0);
     EXPECT_EQ(depth(3, 1).l, 40000);
     EXPECT_EQ(colour(1, 1), (RGBA{121, 121, 121, 160}));  // black at alpha 100 over 200
-    EXPECT_EQ(colour(1, 2), (RGBA{200, 200, 200, 200}));
+    EXPECT_EQ(colour(1, 2), grey);
+    EXPECT_EQ(material(1, 1), grey);  // the box carves depth only
 }
 
 }  // namespace

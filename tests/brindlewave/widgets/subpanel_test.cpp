@@ -182,17 +182,9 @@ TEST_F(SubPanelTest, DrawsItsLabelAndItsGroove) {
     SubPanel* first = makePanel(0, 0, 250);
     SubPanel* second = makePanel(1, 250, 500);
     for (SubPanel* s : {first, second}) {
-        rigging::OwnedImage<RGBA> diffuse(250, 316);
-        rigging::OwnedImage<rigging::L16> depth(250, 316);
-        rigging::OwnedImage<RGBA> material(250, 316);
-        for (int y = 0; y < 316; ++y)
-            for (int x = 0; x < 250; ++x) {
-                diffuse(x, y) = RGBA{0, 0, 0, 0};
-                depth(x, y) = rigging::L16{1000};
-            }
-        const box2i all(0, 0, 250, 316);
-        s->onDrawPBR(rigging::toRef(diffuse), rigging::toRef(depth), rigging::toRef(material),
-                     {&all, 1});
+        LitPictures pics(250, 316, RGBA{0, 0, 0, 0}, 1000);
+        pics.draw(*s);
+        auto& [diffuse, depth, material] = pics;
         int lit = 0, litAboveLabel = 0;
         for (int y = 0; y < 316; ++y)
             for (int x = 0; x < 250; ++x) {
