@@ -238,7 +238,9 @@ TEST(VectorKernel, FollowsUnitsRetunedBetweenBlocks) {
             const Band& p = plain.splitters[ch].bands[b];
             const Band& v = vector.splitters[ch].bands[b];
             EXPECT_EQ(p.lowpass->section(7).s1, v.lowpass->section(7).s1) << ch << " " << b;
-            if (b == 0) EXPECT_EQ((*p.allpasses)[0].section(3).s2, (*v.allpasses)[0].section(3).s2);
+            if (b == 0) {
+                EXPECT_EQ((*p.allpasses)[0].section(3).s2, (*v.allpasses)[0].section(3).s2);
+            }
         }
 }
 

@@ -138,8 +138,9 @@ TEST_F(BottomLeftPanelTest, BandButtonsStopAtTwoAndFourButAlwaysSendOneEdit) {
         else
             setBands(step.bands);
         EXPECT_EQ(bands()->value(), step.bands);
-        if (step.button)
+        if (step.button) {
             EXPECT_EQ(host.calls, (std::vector<std::string>{"begin 59", step.perform, "end 59"}));
+        }
     }
     bands()->removeListener(&spy);
     // Only the two "+" that raised the count asked for room, each before the band row heard of

@@ -67,7 +67,9 @@ TEST_F(SubPanelTest, WidthChoosesTheLayout) {
             EXPECT_EQ(s->meter()->position().min.x, c.meterX);
             EXPECT_EQ(s->link(2)->position().min.x, c.linkX);
             EXPECT_EQ(s->knobLabel(3)->position().min.x, c.linkX);
-            if (c.displays) EXPECT_EQ(s->curveDisplay()->position().min.x, c.displayX);
+            if (c.displays) {
+                EXPECT_EQ(s->curveDisplay()->position().min.x, c.displayX);
+            }
         }
         EXPECT_TRUE(s->overlay()->position() == s->position());
         destroyOwned();
